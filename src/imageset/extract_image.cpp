@@ -1,0 +1,46 @@
+#include "imageset/extract_image.h"
+
+#include <fstream>
+#include <system_error>
+
+#include "imageset/image_paths.h"
+#include "imageset/image_set_table.h"
+
+namespace varnholt {
+
+bool ExtractImage(ResourceSource& resources, const std::string& installFolder, int resourceId,
+                  const std::string& fileName) {
+    const std::span<const uint8_t> bytes =
+        resources.Find(resourceId).value_or(std::span<const uint8_t>());
+    const std::filesystem::path target = FileSystemPath(ImageSetPath(installFolder, fileName));
+    std::filesystem::path partial = target;
+    partial += ".partial";
+
+    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+    if (!out)
+        return false;
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    std::error_code error;
+    if (out.fail()) {
+        std::filesystem::remove(partial, error);
+        return false;
+    }
+    std::filesystem::rename(partial, target, error);
+    if (error) {
+        std::filesystem::remove(partial, error);
+        return false;
+    }
+    return true;
+}
+
+void ExtractImageSet(ResourceSource& resources, const InstallLayout& layout) {
+    for (const ImageSetEntry& entry : kFirmwareFiles) {
+        ExtractImage(resources, layout.InstallFolder(), entry.resourceId, entry.fileName);
+    }
+    ExtractImage(resources, layout.InstallFolder(), kCompanionLibraryResourceId,
+                 layout.companionLibraryName);
+}
+
+}  // namespace varnholt

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "worker/line_record.h"
+
+namespace varnholt {
+
+// A file of the image set: the folder and the name joined by the platform's separator.
+std::string ImageSetPath(const std::string& folder, const std::string& fileName);
+
+// A UTF-8 path text as a file-system path (std::string alone would mean the ANSI code page on
+// Windows).
+std::filesystem::path FileSystemPath(const std::string& utf8Path);
+
+// Whether every path of the image set in this folder fits its field of a line record.
+bool FitsLineRecord(const std::string& installFolder);
+
+// Sets the image folder, the image paths and the flash programmer path of a line record.
+// The folder must fit (FitsLineRecord).
+void RecordImagePaths(LineRecord& record, const std::string& installFolder);
+
+}  // namespace varnholt

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+namespace varnholt {
+
+// The program's own resources of type "SOURCEMBN", by integer identifier. The bytes stay valid
+// for as long as the source does.
+class ResourceSource {
+  public:
+    virtual ~ResourceSource() = default;
+    // Nothing when the program carries no resource of that identifier.
+    virtual std::optional<std::span<const uint8_t>> Find(int id) = 0;
+};
+
+}  // namespace varnholt

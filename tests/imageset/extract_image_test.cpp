@@ -1,0 +1,139 @@
+#include "imageset/extract_image.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <set>
+
+#include "imageset/image_paths.h"
+#include "imageset/image_set_table.h"
+#include "imageset/remove_image_set.h"
+#include "platform/memory_resource_source.h"
+#include "support/temp_folder.h"
+
+namespace varnholt {
+namespace {
+
+std::vector<uint8_t> ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteFile(const std::filesystem::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::set<std::string> Entries(const std::filesystem::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
+// Distinct contents per resource, so that a file written from the wrong resource shows.
+std::vector<uint8_t> ResourceBytes(int id) {
+    std::vector<uint8_t> bytes(static_cast<size_t>(id) * 7 + 3);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<uint8_t>(id + i * 31);
+    return bytes;
+}
+
+class ImageSetFolderTest : public ::testing::Test {
+  protected:
+    ImageSetFolderTest() {
+        layout_ = {{temp_.Path().string()}, "ResetUSB.lib"};
+        for (const ImageSetEntry& entry : kFirmwareFiles) {
+            resources_.Add(entry.resourceId, ResourceBytes(entry.resourceId));
+        }
+        resources_.Add(kCompanionLibraryResourceId, ResourceBytes(kCompanionLibraryResourceId));
+    }
+
+    std::filesystem::path File(const std::string& name) const { return temp_.Path() / name; }
+
+    std::set<std::string> AllTenNames() const {
+        std::set<std::string> names = {layout_.companionLibraryName};
+        for (const ImageSetEntry& entry : kFirmwareFiles)
+            names.insert(entry.fileName);
+        return names;
+    }
+
+    TempFolder temp_;
+    InstallLayout layout_;
+    MemoryResourceSource resources_;
+};
+
+TEST_F(ImageSetFolderTest, ExtractionWritesEveryFileByteForByteOverEarlierFiles) {
+    // An earlier run left longer files behind; they must be truncated, not overlaid.
+    WriteFile(File("partition.mbn"), std::string(5000, 'x'));
+    WriteFile(File("ResetUSB.lib"), std::string(5000, 'x'));
+
+    ExtractImageSet(resources_, layout_);
+
+    EXPECT_EQ(Entries(temp_.Path()), AllTenNames());
+    for (const ImageSetEntry& entry : kFirmwareFiles) {
+        EXPECT_EQ(ReadFile(File(entry.fileName)), ResourceBytes(entry.resourceId))
+            << entry.fileName;
+    }
+    EXPECT_EQ(ReadFile(File("ResetUSB.lib")), ResourceBytes(kCompanionLibraryResourceId));
+}
+
+TEST_F(ImageSetFolderTest, MissingResourceGivesZeroLengthFile) {
+    MemoryResourceSource empty;
+    EXPECT_TRUE(ExtractImage(empty, layout_.InstallFolder(), 164, "amss.mbn"));
+    EXPECT_EQ(std::filesystem::file_size(File("amss.mbn")), 0u);
+}
+
+TEST_F(ImageSetFolderTest, FailedExtractionLeavesNoPartialFileAndKeepsTheEarlierOne) {
+    struct Case {
+        const char* name;
+        const char* blockedPath;  // a folder in the way
+        bool earlierFileStays;
+    };
+    const Case cases[] = {
+        {"target name taken by a folder", "amss.mbn", false},
+        {"temporary name taken by a folder", "amss.mbn.partial", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        if (c.earlierFileStays)
+            WriteFile(folder.Path() / "amss.mbn", "earlier");
+        std::filesystem::create_directory(folder.Path() / c.blockedPath);
+        std::filesystem::create_directory(folder.Path() / c.blockedPath / "inside");
+
+        EXPECT_FALSE(ExtractImage(resources_, folder.Path().string(), 164, "amss.mbn"));
+
+        std::set<std::string> expected = {c.blockedPath};
+        if (c.earlierFileStays) {
+            expected.insert("amss.mbn");
+            EXPECT_EQ(ReadFile(folder.Path() / "amss.mbn"),
+                      std::vector<uint8_t>({'e', 'a', 'r', 'l', 'i', 'e', 'r'}));
+        }
+        EXPECT_EQ(Entries(folder.Path()), expected);
+    }
+}
+
+TEST_F(ImageSetFolderTest, RemovalDeletesTheTenFilesUnloadingTheLibraryBeforeItsFile) {
+    ExtractImageSet(resources_, layout_);
+    std::filesystem::create_directory(File("Logs"));
+    WriteFile(File("Channel1.nvm"), "kept");
+
+    std::set<std::string> atUnload;
+    RemoveImageSet(layout_, [&] { atUnload = Entries(temp_.Path()); });
+
+    EXPECT_EQ(atUnload, (std::set<std::string>{"Channel1.nvm", "Logs", "ResetUSB.lib"}));
+    EXPECT_EQ(Entries(temp_.Path()), (std::set<std::string>{"Channel1.nvm", "Logs"}));
+}
+
+TEST_F(ImageSetFolderTest, RemovalIgnoresMissingFilesAndFoldersOfTheSameName) {
+    std::filesystem::create_directory(File("efs.mbn"));
+    int unloads = 0;
+    RemoveImageSet(layout_, [&] { ++unloads; });
+    EXPECT_EQ(unloads, 1);
+    EXPECT_TRUE(std::filesystem::is_directory(File("efs.mbn")));
+}
+
+}  // namespace
+}  // namespace varnholt
