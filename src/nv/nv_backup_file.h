@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "nv/nv_item_record.h"
+#include "platform/local_time.h"
+
+namespace varnholt {
+
+// The file image of the records: little-endian, no header, nothing to validate but the length.
+std::vector<uint8_t> EncodeNvBackupRecords(const NvBackupRecords& records);
+// Takes kNvBackupFileSize bytes.
+void DecodeNvBackupRecords(const uint8_t* bytes, NvBackupRecords& records);
+
+// "<directory>/Channel<line + 1>.nvm".
+std::string NvBackupFilePath(const std::string& directory, int line);
+// Where an earlier backup is kept when a new one replaces it: "Channel1-20081227-140503.nvm".
+std::filesystem::path KeptBackupPath(const std::filesystem::path& path, const LocalTime& time);
+
+// Reads and writes NV backup files. Errors are thrown as FileException naming the file the caller
+// gave. A backup is never lost: a new one is complete on disk before it replaces the old, and the
+// old is kept under a dated name first.
+class NvBackupFileStore {
+  public:
+    explicit NvBackupFileStore(LocalTimeSource& localTime) : localTime_(localTime) {}
+    virtual ~NvBackupFileStore() = default;
+
+    // False when the file's length is not that of a backup file; records are then unchanged.
+    bool Read(const std::string& path, NvBackupRecords& records);
+    void Write(const std::string& path, const NvBackupRecords& records);
+    // Throws where Write would fail to create its files; touches no existing file.
+    void CheckWritable(const std::string& path);
+
+  protected:
+    // Creates the file (truncating one left by an interrupted write) and writes all bytes.
+    virtual void WriteNewFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
+
+  private:
+    void KeepEarlierBackup(const std::filesystem::path& path);
+
+    LocalTimeSource& localTime_;
+};
+
+}  // namespace varnholt
