@@ -1,9 +1,9 @@
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -14,12 +14,13 @@ namespace varnholt {
 // A fresh folder for one test, removed with everything in it afterwards.
 class TempFolder {
   public:
+    // Test programs run in parallel: a name is taken only by the one that creates the folder.
     TempFolder() {
-        static std::atomic<int> counter{0};
-        path_ = std::filesystem::temp_directory_path() /
-                ("varnholt-nv-" + std::to_string(reinterpret_cast<uintptr_t>(this)) + "-" +
-                 std::to_string(counter++));
-        std::filesystem::create_directories(path_);
+        std::random_device random;
+        do {
+            path_ = std::filesystem::temp_directory_path() /
+                    ("varnholt-nv-" + std::to_string(random()) + std::to_string(random()));
+        } while (!std::filesystem::create_directory(path_));
     }
     ~TempFolder() {
         std::error_code ignored;
