@@ -5,8 +5,9 @@
 #include <optional>
 #include <sstream>
 
+#include "nv/file_bytes.h"
 #include "nv/recording_reporter.h"
-#include "nv/temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace varnholt {
 namespace {
@@ -97,14 +98,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ReadImageVersionBlock, LogsTheSearchOrThatTheImageCannotBeOpened) {
     TempFolder folder;
-    const std::string path = folder.File("amss.mbn");
+    const std::string path = FileIn(folder.Path(), "amss.mbn");
     std::string image(64, '\0');
     std::copy(kImageVersionMarker.begin(), kImageVersionMarker.end(), image.begin() + 8);
     WriteBytes(path, {image.begin(), image.end()});
 
     RecordingReporter reporter;
     ImageVersionBlock block{};
-    EXPECT_FALSE(ReadImageVersionBlock(3, folder.File("missing.mbn"), block, reporter));
+    EXPECT_FALSE(ReadImageVersionBlock(3, FileIn(folder.Path(), "missing.mbn"), block, reporter));
     EXPECT_TRUE(ReadImageVersionBlock(3, path, block, reporter));
     EXPECT_EQ(reporter.logLines, (std::vector<std::string>{"open file fail", "Search  data...."}));
     EXPECT_EQ(reporter.lines, (std::vector<int>{3, 3}));

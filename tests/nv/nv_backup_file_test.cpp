@@ -2,10 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "nv/file_bytes.h"
 #include "nv/file_error.h"
 #include "nv/fixed_local_time.h"
 #include "nv/nv_item_list.h"
-#include "nv/temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace varnholt {
 namespace {
@@ -65,7 +66,7 @@ class NvBackupFileTest : public testing::Test {
     FixedLocalTime time_;
     NvBackupFileStore store_{time_};
     std::unique_ptr<NvBackupRecords> records_ = NewNvBackupRecords();
-    const std::string path_ = folder_.File("Channel1.nvm");
+    const std::string path_ = FileIn(folder_.Path(), "Channel1.nvm");
 };
 
 TEST_F(NvBackupFileTest, ReaderAcceptsOnlyTheExactLength) {
@@ -94,8 +95,8 @@ TEST_F(NvBackupFileTest, ReaderTakesAnyContentAsItStandsIgnoringTheReservedField
 }
 
 TEST_F(NvBackupFileTest, ReaderNamesWhyAFileCannotBeRead) {
-    EXPECT_EQ(CauseOfRead(folder_.File("Channel2.nvm")), FileErrorCause::FileNotFound);
-    EXPECT_EQ(CauseOfRead(folder_.File("missing/Channel1.nvm")), FileErrorCause::BadPath);
+    EXPECT_EQ(CauseOfRead(FileIn(folder_.Path(), "Channel2.nvm")), FileErrorCause::FileNotFound);
+    EXPECT_EQ(CauseOfRead(FileIn(folder_.Path(), "missing/Channel1.nvm")), FileErrorCause::BadPath);
     EXPECT_EQ(CauseOfRead(Utf8FromPath(folder_.Path())), FileErrorCause::AccessDenied);
 }
 
@@ -132,8 +133,8 @@ TEST_F(NvBackupFileTest, ANewBackupKeepsTheEarlierOneUnderADatedName) {
     EXPECT_EQ(FolderContents(),
               (std::vector<std::string>{"Channel1-20080927-140503-2.nvm",
                                         "Channel1-20080927-140503.nvm", "Channel1.nvm"}));
-    EXPECT_EQ(ReadBytes(folder_.File("Channel1-20080927-140503.nvm")), first);
-    EXPECT_EQ(ReadBytes(folder_.File("Channel1-20080927-140503-2.nvm")), second);
+    EXPECT_EQ(ReadBytes(FileIn(folder_.Path(), "Channel1-20080927-140503.nvm")), first);
+    EXPECT_EQ(ReadBytes(FileIn(folder_.Path(), "Channel1-20080927-140503-2.nvm")), second);
     EXPECT_EQ(ReadBytes(path_), EncodeNvBackupRecords(FilledRecords(3)));
 }
 
@@ -144,7 +145,7 @@ TEST_F(NvBackupFileTest, AFileOfAnotherLengthIsReplacedWithoutACopy) {
 }
 
 TEST_F(NvBackupFileTest, AWriteIntoAMissingFolderFailsAsABadPath) {
-    const std::string path = folder_.File("missing/Channel1.nvm");
+    const std::string path = FileIn(folder_.Path(), "missing/Channel1.nvm");
     try {
         store_.Write(path, FilledRecords(1));
         FAIL() << "the write succeeded";
@@ -163,7 +164,8 @@ TEST_F(NvBackupFileTest, TheWritableCheckChangesNoFile) {
     store_.CheckWritable(path_);
     EXPECT_EQ(ReadBytes(path_), earlier);
     EXPECT_EQ(FolderContents(), std::vector<std::string>{"Channel1.nvm"});
-    EXPECT_THROW(store_.CheckWritable(folder_.File("missing/Channel1.nvm")), FileException);
+    EXPECT_THROW(store_.CheckWritable(FileIn(folder_.Path(), "missing/Channel1.nvm")),
+                 FileException);
 }
 
 TEST(NvBackupFilePath, NamesTheLineCountedFromOneAndKeepsTheFolderAsGiven) {
