@@ -1,0 +1,18 @@
+#pragma once
+
+#include <filesystem>
+
+namespace varnholt {
+
+// The per-user state folder that holds the port links and the registry file:
+// $VARNHOLT_STATE_DIR when set (tests and tools), else $XDG_STATE_HOME/varnholt, else
+// ~/.local/state/varnholt. Not created here.
+std::filesystem::path StateFolder();
+
+// Where port N's link lives: <state>/ports/comN.
+std::filesystem::path PortLinkPath(const std::filesystem::path& stateFolder, int portNumber);
+
+// <state>/registry.reg
+std::filesystem::path RegistryFilePath(const std::filesystem::path& stateFolder);
+
+}  // namespace varnholt
