@@ -1,0 +1,63 @@
+#include "worker/line_context.h"
+#include "worker/modem_control.h"
+#include "worker/modem_ports.h"
+
+namespace varnholt {
+
+namespace {
+
+// How long a restarted modem may take to show its ports again: the same patience as the
+// other searches.
+constexpr int kPortSearchCalls = 100;
+constexpr int kAnswerPasses = 60;
+
+bool OpenAtPortWithRetries(LineContext& context) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (OpenAtPort(context, context.DataPort())) {
+            return true;
+        }
+        context.Wait(2000);
+    }
+    return false;
+}
+
+}  // namespace
+
+bool AwaitModemPorts(LineContext& context, int calls) {
+    for (int call = 0; call < calls; ++call) {
+        const bool found = FindModemPorts(context);
+        context.Wait(1000);
+        if (found) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool RestartModem(LineContext& context) {
+    context.Link().StreamReset();
+    context.Wait(3000);
+    if (!AwaitModemPorts(context, kPortSearchCalls)) {
+        context.Link().SetLastError("The modem's ports did not come back after its restart");
+        return false;
+    }
+    for (int pass = 0; pass < kAnswerPasses; ++pass) {
+        context.Wait(1000);
+        OpenAtPortWithRetries(context);
+        if (OpenDiagPort(context, context.DiagPort()) && ProbeModem(context)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void ResetModem(LineContext& context, bool linkInDloadMode) {
+    context.SetPhoneState(PhoneState::NoPhone);
+    if (linkInDloadMode) {
+        context.Link().DloadReset();
+    } else {
+        context.Link().ResetPhone();
+    }
+}
+
+}  // namespace varnholt

@@ -1,0 +1,66 @@
+#include "worker/pausable_thread.h"
+
+#include <utility>
+
+#include "platform/clock_thread.h"
+
+namespace varnholt {
+
+void PausableThread::Stop() {
+    {
+        std::lock_guard lock(mutex_);
+        ending_ = true;
+    }
+    changed_.notify_all();
+    if (thread_.joinable()) {
+        ParkedScope parked(clock_);
+        thread_.join();
+    }
+}
+
+void PausableThread::Start(std::function<void()> body) {
+    {
+        std::lock_guard lock(mutex_);
+        running_ = true;
+    }
+    thread_ = StartClockThread(clock_, [this, body = std::move(body)] {
+        body();
+        std::lock_guard lock(mutex_);
+        running_ = false;
+        changed_.notify_all();
+    });
+}
+
+bool PausableThread::Checkpoint() {
+    std::unique_lock lock(mutex_);
+    if (pauseWanted_ && !ending_) {
+        held_ = true;
+        changed_.notify_all();
+        ParkedScope parked(clock_);
+        changed_.wait(lock, [this] { return !pauseWanted_ || ending_; });
+        held_ = false;
+    }
+    return !ending_;
+}
+
+void PausableThread::Pause() {
+    std::unique_lock lock(mutex_);
+    pauseWanted_ = true;
+    ParkedScope parked(clock_);
+    changed_.wait(lock, [this] { return held_ || !running_; });
+}
+
+void PausableThread::Resume() {
+    {
+        std::lock_guard lock(mutex_);
+        pauseWanted_ = false;
+    }
+    changed_.notify_all();
+}
+
+bool PausableThread::IsPaused() {
+    std::lock_guard lock(mutex_);
+    return pauseWanted_;
+}
+
+}  // namespace varnholt

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include "platform/clock.h"
+
+namespace varnholt {
+
+// A thread that works in rounds and can be held between them, never inside one: its body calls
+// Checkpoint() between rounds, and Pause() returns only once the body is held there (or has
+// ended), so a pauser can take over whatever the rounds use.
+class PausableThread {
+public:
+    explicit PausableThread(Clock& clock) : clock_(clock) {}
+    ~PausableThread() { Stop(); }
+    PausableThread(const PausableThread&) = delete;
+    PausableThread& operator=(const PausableThread&) = delete;
+
+    // Starts the body on a thread of the clock. Called once.
+    void Start(std::function<void()> body);
+    // For the body: holds while paused; false when the body is to end.
+    bool Checkpoint();
+
+    void Pause();
+    void Resume();
+    bool IsPaused();
+    // Ends the body at its next checkpoint and waits for it; a paused body ends too.
+    void Stop();
+
+private:
+    Clock& clock_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool pauseWanted_ = false;
+    bool held_ = false;
+    bool running_ = false;
+    bool ending_ = false;
+    std::thread thread_;
+};
+
+}  // namespace varnholt

@@ -1,0 +1,124 @@
+#include "worker/workbench.h"
+
+#include <utility>
+
+#include "link/at_channel.h"
+#include "link/phone_link.h"
+#include "platform/clock_thread.h"
+#include "worker/modem_control.h"
+#include "worker/search_thread.h"
+
+namespace varnholt {
+
+namespace {
+
+// Does nothing to the modem, but still ends through FinishLine so that the line is free again.
+LineJob RepairJob() {
+    return {nullptr, [](LineContext& context) {
+                context.Bench().Reporter().FinishLine(context.Line(), "Repair is not available",
+                                                      Outcome::Failed);
+            }};
+}
+
+}  // namespace
+
+Workbench::Workbench(Clock& clock, Registry& registry, SerialDeviceFactory& devices,
+                     const ServiceCode& serviceCode)
+    : clock_(clock), registry_(registry), replug_(clock) {
+    for (int line = 0; line < kLineCount; ++line) {
+        auto link = std::make_unique<PhoneLink>(devices.Create(), clock);
+        link->SetServiceCode(serviceCode);
+        lines_[line] = std::make_unique<LineContext>(*this, line, std::move(link),
+                                                     std::make_unique<AtChannel>(devices.Create(), clock));
+    }
+    jobs_[LineOperation::Repair] = RepairJob();
+}
+
+Workbench::~Workbench() {
+    for (auto& search : search_) {
+        search.reset();
+    }
+    replug_.Stop();
+    ParkedScope parked(clock_);
+    for (auto& job : jobThreads_) {
+        job.thread.join();
+    }
+}
+
+void Workbench::Attach(LineReporter& reporter, MessageBoxes& boxes) {
+    reporter_ = &reporter;
+    boxes_ = &boxes;
+}
+
+void Workbench::RegisterJob(LineOperation operation, LineJob job) {
+    std::lock_guard lock(jobsMutex_);
+    jobs_[operation] = std::move(job);
+}
+
+bool Workbench::StartJob(int line, const std::function<void()>& onBusy) {
+    LineContext& context = Line(line);
+    reporter_->SetLineState(line, LineState::Ready);
+    LineJob job;
+    {
+        std::lock_guard lock(jobsMutex_);
+        auto found = jobs_.find(context.Operation());
+        if (found == jobs_.end()) {
+            return false;
+        }
+        job = found->second;
+    }
+    if (job.check && !job.check(context)) {
+        return false;
+    }
+    context.SetBusy(true);
+    if (onBusy) {
+        onBusy();
+    }
+    if (search_[line]) {
+        search_[line]->Pause();
+    }
+    replug_.Pause();
+    reporter_->SetLineState(line, LineState::Running);
+    reporter_->ShowProgress(line, 0);
+
+    std::lock_guard lock(jobsMutex_);
+    JoinEndedJobs();
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    std::thread thread = StartClockThread(clock_, [&context, run = std::move(job.run), done] {
+        run(context);
+        done->store(true);
+    });
+    jobThreads_.push_back({std::move(thread), std::move(done)});
+    return true;
+}
+
+void Workbench::JoinEndedJobs() {
+    std::erase_if(jobThreads_, [](JobThread& job) {
+        if (!job.done->load()) {
+            return false;
+        }
+        job.thread.join();  // it has nothing left to do but leave
+        return true;
+    });
+}
+
+void Workbench::EndLineRun(int line, Outcome outcome, bool linkInDloadMode) {
+    LineContext& context = Line(line);
+    if (OutcomeResetsModem(outcome)) {
+        ResetModem(context, linkInDloadMode);
+    }
+    context.SetBusy(false);
+    if (search_[line]) {
+        search_[line]->Resume();
+    }
+}
+
+void Workbench::StartSearch(int line) {
+    search_[line].reset();
+    search_[line] = std::make_unique<PausableThread>(clock_);
+    PausableThread& thread = *search_[line];
+    LineContext& context = Line(line);
+    thread.Start([&context, &thread] { RunSearchRounds(context, thread); });
+}
+
+}  // namespace varnholt

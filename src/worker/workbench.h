@@ -1,0 +1,84 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "link/service_code.h"
+#include "platform/clock.h"
+#include "platform/registry.h"
+#include "platform/serial_device.h"
+#include "worker/line_context.h"
+#include "worker/line_job.h"
+#include "worker/line_reporter.h"
+#include "worker/line_state.h"
+#include "worker/message_boxes.h"
+#include "worker/pausable_thread.h"
+
+namespace varnholt {
+
+// The eight lines with their links, and the services their jobs and threads share: clock,
+// registry, message boxes and the reporter (the view, attached once it exists). It starts jobs,
+// runs the search threads and holds the re-plug thread, so that nothing else needs to know how
+// they pause one another. Free of any user interface: the document owns it.
+class Workbench {
+public:
+    Workbench(Clock& clock, Registry& registry, SerialDeviceFactory& devices,
+              const ServiceCode& serviceCode);
+    // Ends the search and re-plug threads and waits for every job thread.
+    ~Workbench();
+    Workbench(const Workbench&) = delete;
+    Workbench& operator=(const Workbench&) = delete;
+
+    void Attach(LineReporter& reporter, MessageBoxes& boxes);
+
+    LineContext& Line(int line) { return *lines_.at(line); }
+    Clock& TheClock() { return clock_; }
+    Registry& TheRegistry() { return registry_; }
+    LineReporter& Reporter() { return *reporter_; }
+    MessageBoxes& Boxes() { return *boxes_; }
+
+    // Replaces the job of an operation. Repair is registered from the start.
+    void RegisterJob(LineOperation operation, LineJob job);
+
+    // Starts the job of the line's operation: Ready, the job's check, busy, search and re-plug
+    // threads held between their rounds, Running, progress 0, then the job's own thread. The
+    // view's hook runs once the line is busy. False when nothing was started.
+    bool StartJob(int line, const std::function<void()>& onBusy = {});
+    // Clearing the busy flag is the whole request; a job sees it where it looks.
+    void RequestStop(int line) { Line(line).SetBusy(false); }
+    // The worker's share of the end of a run, on the job's thread: resets the modem when the
+    // outcome asks for it, frees the line and lets its search thread go on.
+    void EndLineRun(int line, Outcome outcome, bool linkInDloadMode);
+
+    // Starts the line's search thread, ending an earlier one first.
+    void StartSearch(int line);
+    PausableThread* SearchThread(int line) { return search_.at(line).get(); }
+    PausableThread& ReplugThread() { return replug_; }
+
+private:
+    struct JobThread {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+    void JoinEndedJobs();
+
+    Clock& clock_;
+    Registry& registry_;
+    LineReporter* reporter_ = nullptr;
+    MessageBoxes* boxes_ = nullptr;
+    std::array<std::unique_ptr<LineContext>, kLineCount> lines_;
+    std::mutex jobsMutex_;
+    std::map<LineOperation, LineJob> jobs_;
+    std::vector<JobThread> jobThreads_;
+    // Declared after the lines, so that the threads end before the lines go.
+    std::array<std::unique_ptr<PausableThread>, kLineCount> search_;
+    PausableThread replug_;
+};
+
+}  // namespace varnholt
