@@ -12,6 +12,8 @@ bool EnableDiagPort(LineContext& context) {
     return context.At().QueryDiag() == 6 || context.At().SetDiag(6);
 }
 
-bool DisableDiagPort(LineContext& context) { return context.At().SetDiag(0); }
+bool DisableDiagPort(LineContext& context) {
+    return context.At().SetDiag(0);
+}
 
 }  // namespace varnholt

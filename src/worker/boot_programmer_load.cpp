@@ -36,8 +36,8 @@ bool LoadBootProgrammer(LineContext& context) {
     PhoneLink& link = context.Link();
     std::vector<uint8_t> image;
     const char* path = context.Record().flashProgrammerPath;
-    if (!ReadWholeFile(std::string(path, strnlen(path, sizeof context.Record().flashProgrammerPath)),
-                       image)) {
+    if (!ReadWholeFile(
+            std::string(path, strnlen(path, sizeof context.Record().flashProgrammerPath)), image)) {
         char text[64];
         std::snprintf(text, sizeof text, "Line%d :\tOpen armprg.bin fail!", context.Line() + 1);
         link.SetLastError(text);
@@ -51,8 +51,7 @@ bool LoadBootProgrammer(LineContext& context) {
         const uint32_t length = cut ? kBlockSize : remaining;
         static constexpr uint8_t kNoData = 0;
         const uint8_t* data = image.empty() ? &kNoData : image.data() + offset;
-        if (!link.DloadWrite(data, kLoadAddress + offset,
-                             static_cast<uint16_t>(length))) {
+        if (!link.DloadWrite(data, kLoadAddress + offset, static_cast<uint16_t>(length))) {
             return false;
         }
         offset += length;

@@ -4,7 +4,8 @@
 
 namespace varnholt {
 
-void ToggleDiagPort(LineContext& context, const std::function<void(bool enabled)>& setStartEnabled) {
+void ToggleDiagPort(LineContext& context,
+                    const std::function<void(bool enabled)>& setStartEnabled) {
     LineReporter& reporter = context.Bench().Reporter();
     const int line = context.Line();
     if (context.DataPort() == 0) {

@@ -28,7 +28,10 @@ bool SwitchToDownloadMode(LineContext& context) {
              [&] { return link.SwitchToDownloader(); });
     context.Wait(5000);
     if (!RunTries(context,
-                  {{Wait(2000)}, {Wait(3000)}, {Wait(5000), Reopen()}, {Wait(8000)},
+                  {{Wait(2000)},
+                   {Wait(3000)},
+                   {Wait(5000), Reopen()},
+                   {Wait(8000)},
                    {Reopen(), Wait(10000)}},
                   [&] { return link.DloadNop(); })) {
         return false;

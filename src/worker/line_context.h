@@ -21,7 +21,7 @@ class Workbench;
 // port numbers are read by the view while a line's own thread writes them, so they are
 // guarded; everything else belongs to whichever thread currently runs on the line.
 class LineContext {
-public:
+  public:
     LineContext(Workbench& bench, int line, std::unique_ptr<PhoneLink> link,
                 std::unique_ptr<AtChannel> at);
     LineContext(const LineContext&) = delete;
@@ -61,7 +61,7 @@ public:
     const std::string& DataText() const { return dataText_; }
     void SetDataText(const std::string& text) { dataText_ = text; }
 
-private:
+  private:
     Workbench& bench_;
     const int line_;
     LineRecord record_{};

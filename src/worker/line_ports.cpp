@@ -16,7 +16,9 @@ bool Reopen(SerialPort& port, int number) {
 
 }  // namespace
 
-bool OpenDiagPort(LineContext& context, int port) { return Reopen(context.Link().Port(), port); }
+bool OpenDiagPort(LineContext& context, int port) {
+    return Reopen(context.Link().Port(), port);
+}
 
 bool OpenAtPort(LineContext& context, int port) {
     if (!Reopen(context.At().Port(), port)) {

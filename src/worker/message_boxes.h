@@ -13,7 +13,7 @@ enum class BoxAnswer : int32_t { Ok = 1, Cancel = 2, Yes = 6, No = 7 };
 // Modal message boxes owned by the main frame. A job shows its own from its thread; the call
 // returns when the operator has answered.
 class MessageBoxes {
-public:
+  public:
     virtual ~MessageBoxes() = default;
     virtual BoxAnswer Show(const std::string& text, const std::string& caption, BoxIcon icon,
                            BoxButtons buttons) = 0;

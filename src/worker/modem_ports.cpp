@@ -11,10 +11,10 @@ namespace varnholt {
 
 namespace {
 
-constexpr std::array<std::string_view, 4> kDataServices = {
-    "ORVANEusbmdm6k", "PELLAMusbmdm6k", "qcusbmdm6k", "HSPADataCardusbmdm6k"};
-constexpr std::array<std::string_view, 4> kDiagServices = {
-    "ORVANEusbser6k", "PELLAMusbser6k", "qcusbser6k", "HSPADataCardusbser6k"};
+constexpr std::array<std::string_view, 4> kDataServices = {"ORVANEusbmdm6k", "PELLAMusbmdm6k",
+                                                           "qcusbmdm6k", "HSPADataCardusbmdm6k"};
+constexpr std::array<std::string_view, 4> kDiagServices = {"ORVANEusbser6k", "PELLAMusbser6k",
+                                                           "qcusbser6k", "HSPADataCardusbser6k"};
 
 // The device instance most recently added under the first service that has one.
 std::optional<std::string> FindInstance(Registry& registry,

@@ -36,9 +36,14 @@ bool PausableThread::Checkpoint() {
     if (pauseWanted_ && !ending_) {
         held_ = true;
         changed_.notify_all();
-        ParkedScope parked(clock_);
-        changed_.wait(lock, [this] { return !pauseWanted_ || ending_; });
+        {
+            ParkedScope parked(clock_);
+            changed_.wait(lock, [this] { return !pauseWanted_ || ending_; });
+        }
+        // Counted as running again before the resumer goes on, so that virtual time cannot
+        // run ahead of this thread.
         held_ = false;
+        changed_.notify_all();
     }
     return !ending_;
 }
@@ -51,11 +56,11 @@ void PausableThread::Pause() {
 }
 
 void PausableThread::Resume() {
-    {
-        std::lock_guard lock(mutex_);
-        pauseWanted_ = false;
-    }
+    std::unique_lock lock(mutex_);
+    pauseWanted_ = false;
     changed_.notify_all();
+    ParkedScope parked(clock_);
+    changed_.wait(lock, [this] { return !held_; });
 }
 
 bool PausableThread::IsPaused() {

@@ -13,7 +13,7 @@ namespace varnholt {
 // Checkpoint() between rounds, and Pause() returns only once the body is held there (or has
 // ended), so a pauser can take over whatever the rounds use.
 class PausableThread {
-public:
+  public:
     explicit PausableThread(Clock& clock) : clock_(clock) {}
     ~PausableThread() { Stop(); }
     PausableThread(const PausableThread&) = delete;
@@ -30,7 +30,7 @@ public:
     // Ends the body at its next checkpoint and waits for it; a paused body ends too.
     void Stop();
 
-private:
+  private:
     Clock& clock_;
     std::mutex mutex_;
     std::condition_variable changed_;

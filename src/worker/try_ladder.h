@@ -15,8 +15,12 @@ struct PauseStep {
     uint32_t ms = 0;
 };
 
-inline PauseStep Wait(uint32_t ms) { return {PauseStep::Kind::Wait, ms}; }
-inline PauseStep Reopen() { return {PauseStep::Kind::ReopenDiag, 0}; }
+inline PauseStep Wait(uint32_t ms) {
+    return {PauseStep::Kind::Wait, ms};
+}
+inline PauseStep Reopen() {
+    return {PauseStep::Kind::ReopenDiag, 0};
+}
 
 using Pause = std::vector<PauseStep>;
 

@@ -28,8 +28,8 @@ Workbench::Workbench(Clock& clock, Registry& registry, SerialDeviceFactory& devi
     for (int line = 0; line < kLineCount; ++line) {
         auto link = std::make_unique<PhoneLink>(devices.Create(), clock);
         link->SetServiceCode(serviceCode);
-        lines_[line] = std::make_unique<LineContext>(*this, line, std::move(link),
-                                                     std::make_unique<AtChannel>(devices.Create(), clock));
+        lines_[line] = std::make_unique<LineContext>(
+            *this, line, std::move(link), std::make_unique<AtChannel>(devices.Create(), clock));
     }
     jobs_[LineOperation::Repair] = RepairJob();
 }

@@ -27,7 +27,7 @@ namespace varnholt {
 // runs the search threads and holds the re-plug thread, so that nothing else needs to know how
 // they pause one another. Free of any user interface: the document owns it.
 class Workbench {
-public:
+  public:
     Workbench(Clock& clock, Registry& registry, SerialDeviceFactory& devices,
               const ServiceCode& serviceCode);
     // Ends the search and re-plug threads and waits for every job thread.
@@ -61,7 +61,7 @@ public:
     PausableThread* SearchThread(int line) { return search_.at(line).get(); }
     PausableThread& ReplugThread() { return replug_; }
 
-private:
+  private:
     struct JobThread {
         std::thread thread;
         std::shared_ptr<std::atomic<bool>> done;

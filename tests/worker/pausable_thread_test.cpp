@@ -1,0 +1,83 @@
+#include "worker/pausable_thread.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "platform/virtual_clock.h"
+
+namespace varnholt {
+namespace {
+
+// A body whose rounds are an exchange of 300 ms followed by a rest of 1,000 ms.
+struct Rounds {
+    explicit Rounds(VirtualClock& clock) : clock(clock), thread(clock) {}
+
+    void Start() {
+        thread.Start([this] {
+            while (thread.Checkpoint()) {
+                inExchange = true;
+                clock.Sleep(300);
+                inExchange = false;
+                ++done;
+                clock.Sleep(1000);
+            }
+        });
+    }
+
+    VirtualClock& clock;
+    std::atomic<bool> inExchange{false};
+    std::atomic<int> done{0};
+    PausableThread thread;
+};
+
+TEST(PausableThread, PauseHoldsTheBodyBetweenRoundsUntilResumed) {
+    VirtualClock clock;
+    Rounds rounds(clock);
+    rounds.Start();
+    clock.Sleep(5000);
+
+    rounds.thread.Pause();
+    EXPECT_FALSE(rounds.inExchange);
+    const int heldAt = rounds.done;
+    clock.Sleep(60000);
+    EXPECT_EQ(rounds.done, heldAt);
+    EXPECT_TRUE(rounds.thread.IsPaused());
+
+    rounds.thread.Resume();
+    clock.Sleep(5000);
+    EXPECT_GT(rounds.done, heldAt);
+}
+
+TEST(PausableThread, PauseReturnsAtOnceWithoutARunningBody) {
+    VirtualClock clock;
+    PausableThread neverStarted(clock);
+    neverStarted.Pause();
+
+    PausableThread ended(clock);
+    ended.Start([] {});
+    ended.Pause();
+    EXPECT_TRUE(ended.IsPaused());
+}
+
+TEST(PausableThread, AThreadPausedBeforeItStartsHoldsAtItsFirstCheckpoint) {
+    VirtualClock clock;
+    Rounds rounds(clock);
+    rounds.thread.Pause();
+    rounds.Start();
+    clock.Sleep(10000);
+    EXPECT_EQ(rounds.done, 0);
+}
+
+TEST(PausableThread, StopEndsAPausedBody) {
+    VirtualClock clock;
+    Rounds rounds(clock);
+    rounds.Start();
+    clock.Sleep(2000);
+    rounds.thread.Pause();
+    rounds.thread.Stop();  // would hang if the held body were not let go
+    SUCCEED();
+}
+
+}  // namespace
+}  // namespace varnholt
