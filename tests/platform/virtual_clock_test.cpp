@@ -34,6 +34,10 @@ TEST(VirtualClockTest, ParticipantsWakeInTimeOrder) {
         std::lock_guard lock(mutex);
         wakes.emplace_back(who, clock.Now());
     };
+    // The test thread takes part while it starts both, so that time cannot run ahead with the
+    // first before the second exists.
+    clock.Join();
+    clock.Attach();
     std::thread a = StartClockThread(clock, [&] {
         for (int i = 0; i < 3; ++i) {
             clock.Sleep(300);
@@ -44,6 +48,7 @@ TEST(VirtualClockTest, ParticipantsWakeInTimeOrder) {
         clock.Sleep(500);
         record('b');
     });
+    clock.Leave();
     a.join();
     b.join();
     std::vector<std::pair<char, uint64_t>> expected{{'a', 300}, {'b', 500}, {'a', 600}, {'a', 900}};
