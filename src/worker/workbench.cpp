@@ -24,7 +24,7 @@ LineJob RepairJob() {
 
 Workbench::Workbench(Clock& clock, Registry& registry, SerialDeviceFactory& devices,
                      const ServiceCode& serviceCode)
-    : clock_(clock), registry_(registry), replug_(clock) {
+    : clock_(clock), registry_(registry) {
     for (int line = 0; line < kLineCount; ++line) {
         auto link = std::make_unique<PhoneLink>(devices.Create(), clock);
         link->SetServiceCode(serviceCode);
@@ -38,7 +38,6 @@ Workbench::~Workbench() {
     for (auto& search : search_) {
         search.reset();
     }
-    replug_.Stop();
     ParkedScope parked(clock_);
     for (auto& job : jobThreads_) {
         job.thread.join();
@@ -77,7 +76,9 @@ bool Workbench::StartJob(int line, const std::function<void()>& onBusy) {
     if (search_[line]) {
         search_[line]->Pause();
     }
-    replug_.Pause();
+    if (replug_) {
+        replug_->Pause();
+    }
     reporter_->SetLineState(line, LineState::Running);
     reporter_->ShowProgress(line, 0);
 

@@ -19,18 +19,19 @@
 #include "worker/line_state.h"
 #include "worker/message_boxes.h"
 #include "worker/pausable_thread.h"
+#include "worker/replug_thread.h"
 
 namespace varnholt {
 
 // The eight lines with their links, and the services their jobs and threads share: clock,
-// registry, message boxes and the reporter (the view, attached once it exists). It starts jobs,
-// runs the search threads and holds the re-plug thread, so that nothing else needs to know how
-// they pause one another. Free of any user interface: the document owns it.
+// registry, message boxes and the reporter (the view, attached once it exists). It starts jobs
+// and runs the search threads, and pauses them and the re-plug thread for a job. Free of any user
+// interface: the document owns it.
 class Workbench {
   public:
     Workbench(Clock& clock, Registry& registry, SerialDeviceFactory& devices,
               const ServiceCode& serviceCode);
-    // Ends the search and re-plug threads and waits for every job thread.
+    // Ends the search threads and waits for every job thread.
     ~Workbench();
     Workbench(const Workbench&) = delete;
     Workbench& operator=(const Workbench&) = delete;
@@ -59,7 +60,8 @@ class Workbench {
     // Starts the line's search thread, ending an earlier one first.
     void StartSearch(int line);
     PausableThread* SearchThread(int line) { return search_.at(line).get(); }
-    PausableThread& ReplugThread() { return replug_; }
+    // The re-plug thread that the starter pauses; its owner keeps it alive as long as this.
+    void AttachReplug(ReplugThread& replug) { replug_ = &replug; }
 
   private:
     struct JobThread {
@@ -78,7 +80,7 @@ class Workbench {
     std::vector<JobThread> jobThreads_;
     // Declared after the lines, so that the threads end before the lines go.
     std::array<std::unique_ptr<PausableThread>, kLineCount> search_;
-    PausableThread replug_;
+    ReplugThread* replug_ = nullptr;
 };
 
 }  // namespace varnholt
