@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cctype>
+#include <climits>
 #include <string_view>
 
 #include "worker/line_context.h"
@@ -52,7 +53,7 @@ int PortNumberFromName(const std::string& portName) {
     int number = 0;
     for (size_t i = 3; i < portName.size() && std::isdigit(static_cast<unsigned char>(portName[i]));
          ++i) {
-        if (number > 100000) {
+        if (number > (INT_MAX - 9) / 10) {
             break;  // no COM port has such a number; stop before the value overflows
         }
         number = number * 10 + (portName[i] - '0');
