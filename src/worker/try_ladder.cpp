@@ -11,21 +11,42 @@ TryLadder TryLadder::Evenly(int tries, uint32_t waitMs) {
     return ladder;
 }
 
+TryLadder TryLadder::AfterEachFailure(int tries, const Pause& pause) {
+    TryLadder ladder{};
+    ladder.between.assign(tries - 1, pause);
+    return ladder.AndAfterLast(pause);
+}
+
+namespace {
+
+void RunPause(LineContext& context, const Pause& pause) {
+    for (const PauseStep& step : pause) {
+        switch (step.kind) {
+            case PauseStep::Kind::Wait:
+                context.Wait(step.ms);
+                break;
+            case PauseStep::Kind::ReopenDiag:
+                OpenDiagPort(context, context.DiagPort());
+                break;
+            case PauseStep::Kind::ReopenAt:
+                OpenAtPort(context, context.DataPort());
+                break;
+        }
+    }
+}
+
+}  // namespace
+
 bool RunTries(LineContext& context, const TryLadder& ladder, const std::function<bool()>& request) {
     for (size_t attempt = 0;; ++attempt) {
         if (request()) {
             return true;
         }
         if (attempt == ladder.between.size()) {
+            RunPause(context, ladder.afterLastFailure);
             return false;
         }
-        for (const PauseStep& step : ladder.between[attempt]) {
-            if (step.kind == PauseStep::Kind::Wait) {
-                context.Wait(step.ms);
-            } else {
-                OpenDiagPort(context, context.DiagPort());
-            }
-        }
+        RunPause(context, ladder.between[attempt]);
     }
 }
 

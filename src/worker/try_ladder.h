@@ -3,15 +3,16 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 namespace varnholt {
 
 class LineContext;
 
-// One thing done between two tries of a request: a wait, or opening the DIAG port again.
+// One thing done between two tries of a request: a wait, or opening the DIAG or AT port again.
 struct PauseStep {
-    enum class Kind { Wait, ReopenDiag } kind;
+    enum class Kind { Wait, ReopenDiag, ReopenAt } kind;
     uint32_t ms = 0;
 };
 
@@ -21,16 +22,29 @@ inline PauseStep Wait(uint32_t ms) {
 inline PauseStep Reopen() {
     return {PauseStep::Kind::ReopenDiag, 0};
 }
+inline PauseStep ReopenAt() {
+    return {PauseStep::Kind::ReopenAt, 0};
+}
 
 using Pause = std::vector<PauseStep>;
 
-// A request's tries: one more than the pauses between them.
+// A request's tries: one more than the pauses between them. Some ladders pause once more after
+// the last failed try before they give up.
 struct TryLadder {
     std::vector<Pause> between;
+    Pause afterLastFailure;
 
     TryLadder(std::initializer_list<Pause> pauses) : between(pauses) {}
     // The same wait before every further try.
     static TryLadder Evenly(int tries, uint32_t waitMs);
+    // The same pause after every failed try, the last one included.
+    static TryLadder AfterEachFailure(int tries, const Pause& pause);
+    // This ladder with a pause after its last failed try.
+    TryLadder AndAfterLast(Pause pause) const {
+        TryLadder ladder = *this;
+        ladder.afterLastFailure = std::move(pause);
+        return ladder;
+    }
 };
 
 // Tries the request until it succeeds, pausing as the ladder says; false when every try failed.
