@@ -6,12 +6,16 @@
 
 namespace varnholt {
 
-void PausableThread::Stop() {
+void PausableThread::RequestStop() {
     {
         std::lock_guard lock(mutex_);
         ending_ = true;
     }
     changed_.notify_all();
+}
+
+void PausableThread::Stop() {
+    RequestStop();
     if (thread_.joinable()) {
         ParkedScope parked(clock_);
         thread_.join();

@@ -27,7 +27,8 @@ class PausableThread {
     void Pause();
     void Resume();
     bool IsPaused();
-    // Ends the body at its next checkpoint and waits for it; a paused body ends too.
+    // Ends the body at its next checkpoint, a paused body at once. Stop also waits for it.
+    void RequestStop();
     void Stop();
 
   private:

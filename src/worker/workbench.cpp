@@ -35,13 +35,16 @@ Workbench::Workbench(Clock& clock, Registry& registry, SerialDeviceFactory& devi
 }
 
 Workbench::~Workbench() {
+    {
+        ParkedScope parked(clock_);
+        for (auto& job : jobThreads_) {
+            job.thread.join();
+        }
+    }
     for (auto& search : search_) {
         search.reset();
     }
-    ParkedScope parked(clock_);
-    for (auto& job : jobThreads_) {
-        job.thread.join();
-    }
+    retiredSearches_.clear();
 }
 
 void Workbench::Attach(LineReporter& reporter, MessageBoxes& boxes) {
@@ -73,24 +76,30 @@ bool Workbench::StartJob(int line, const std::function<void()>& onBusy) {
     if (onBusy) {
         onBusy();
     }
-    if (search_[line]) {
-        search_[line]->Pause();
-    }
-    if (replug_) {
-        replug_->Pause();
-    }
     reporter_->SetLineState(line, LineState::Running);
     reporter_->ShowProgress(line, 0);
 
     std::lock_guard lock(jobsMutex_);
     JoinEndedJobs();
     auto done = std::make_shared<std::atomic<bool>>(false);
-    std::thread thread = StartClockThread(clock_, [&context, run = std::move(job.run), done] {
+    std::thread thread = StartClockThread(clock_, [this, &context, run = std::move(job.run), done] {
+        HoldThreadsFor(context.Line());
         run(context);
         done->store(true);
     });
     jobThreads_.push_back({std::move(thread), std::move(done)});
     return true;
+}
+
+// On the job's thread, never the starter's: a search round may be waiting for the view's thread
+// to show its result, and the view's thread never waits for anyone.
+void Workbench::HoldThreadsFor(int line) {
+    if (search_[line]) {
+        search_[line]->Pause();
+    }
+    if (replug_) {
+        replug_->Pause();
+    }
 }
 
 void Workbench::JoinEndedJobs() {
@@ -115,7 +124,11 @@ void Workbench::EndLineRun(int line, Outcome outcome, bool linkInDloadMode) {
 }
 
 void Workbench::StartSearch(int line) {
-    search_[line].reset();
+    if (search_[line]) {
+        // Its round may be waiting for the view's thread, which is this one: let it end later.
+        search_[line]->RequestStop();
+        retiredSearches_.push_back(std::move(search_[line]));
+    }
     search_[line] = std::make_unique<PausableThread>(clock_);
     PausableThread& thread = *search_[line];
     LineContext& context = Line(line);

@@ -31,7 +31,8 @@ class Workbench {
   public:
     Workbench(Clock& clock, Registry& registry, SerialDeviceFactory& devices,
               const ServiceCode& serviceCode);
-    // Ends the search threads and waits for every job thread.
+    // Ends the search threads and waits for every job thread. Display operations must no longer
+    // wait for the destroying thread by then.
     ~Workbench();
     Workbench(const Workbench&) = delete;
     Workbench& operator=(const Workbench&) = delete;
@@ -47,17 +48,19 @@ class Workbench {
     // Replaces the job of an operation. Repair is registered from the start.
     void RegisterJob(LineOperation operation, LineJob job);
 
-    // Starts the job of the line's operation: Ready, the job's check, busy, search and re-plug
-    // threads held between their rounds, Running, progress 0, then the job's own thread. The
-    // view's hook runs once the line is busy. False when nothing was started.
+    // Starts the job of the line's operation: Ready, the job's check, busy, Running, progress 0,
+    // then the job's own thread, which first holds the line's search thread and the re-plug
+    // thread between their rounds. The view's hook runs once the line is busy. False when
+    // nothing was started. Never waits for another thread.
     bool StartJob(int line, const std::function<void()>& onBusy = {});
     // Clearing the busy flag is the whole request; a job sees it where it looks.
     void RequestStop(int line) { Line(line).SetBusy(false); }
-    // The worker's share of the end of a run, on the job's thread: resets the modem when the
-    // outcome asks for it, frees the line and lets its search thread go on.
+    // The worker's share of the end of a run, called on the job's thread (the view's EndLineRun
+    // adds the display): resets the modem when the outcome asks for it, frees the line and lets
+    // its search thread go on.
     void EndLineRun(int line, Outcome outcome, bool linkInDloadMode);
 
-    // Starts the line's search thread, ending an earlier one first.
+    // Starts the line's search thread; an earlier one ends at its next checkpoint.
     void StartSearch(int line);
     PausableThread* SearchThread(int line) { return search_.at(line).get(); }
     // The re-plug thread that the starter pauses; its owner keeps it alive as long as this.
@@ -68,6 +71,7 @@ class Workbench {
         std::thread thread;
         std::shared_ptr<std::atomic<bool>> done;
     };
+    void HoldThreadsFor(int line);
     void JoinEndedJobs();
 
     Clock& clock_;
@@ -80,6 +84,7 @@ class Workbench {
     std::vector<JobThread> jobThreads_;
     // Declared after the lines, so that the threads end before the lines go.
     std::array<std::unique_ptr<PausableThread>, kLineCount> search_;
+    std::vector<std::unique_ptr<PausableThread>> retiredSearches_;
     ReplugThread* replug_ = nullptr;
 };
 
