@@ -1,6 +1,7 @@
 #include "worker/line_context.h"
 #include "worker/modem_control.h"
 #include "worker/modem_ports.h"
+#include "worker/try_ladder.h"
 
 namespace varnholt {
 
@@ -12,13 +13,8 @@ constexpr int kPortSearchCalls = 100;
 constexpr int kAnswerPasses = 60;
 
 bool OpenAtPortWithRetries(LineContext& context) {
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        if (OpenAtPort(context, context.DataPort())) {
-            return true;
-        }
-        context.Wait(2000);
-    }
-    return false;
+    return RunTries(context, TryLadder::AfterEachFailure(3, {Wait(2000)}),
+                    [&] { return OpenAtPort(context, context.DataPort()); });
 }
 
 }  // namespace
