@@ -1,7 +1,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -23,11 +25,15 @@ using SwVersionText = std::array<char, 84>;
 // streaming download protocol and the maker's subsystem requests. Every command returns true or
 // false and leaves the reason in LastError().
 class PhoneLink {
-public:
+  public:
     static constexpr size_t kRequestAreaSize = 1040;
     static constexpr size_t kReplyFieldsSize = 308;
     static constexpr size_t kMaxReply = 1024;
     static constexpr size_t kSideBufferSize = 1024;
+    // Largest data of one streaming write, and of one DLOAD write (its 7 header bytes and the
+    // data fill the request area).
+    static constexpr size_t kMaxStreamBlock = 1024;
+    static constexpr size_t kMaxDloadBlock = kRequestAreaSize - 7;
     // Worst case: the whole request area and the FCS stuffed, plus two flags.
     static constexpr size_t kFrameBufferSize = 2 * (kRequestAreaSize + 2) + 2;
 
@@ -92,34 +98,62 @@ public:
     bool SetDownMode(uint8_t value);
     bool SetAutorun(uint8_t value);
 
-private:
-    // Implemented with their command sets.
-    void SerializeRequest();
+  private:
+    // A command code and the two FCS bytes: anything shorter carries no payload to judge.
+    static constexpr size_t kMinReply = 3;
+
+    // Starts a command: fresh buffers, the mode and the first request bytes.
+    void BeginRequest(LinkMode mode, std::initializer_list<uint8_t> head);
+    // Callers keep requestLength_ + sideLength_ within kRequestAreaSize, so that every frame fits.
+    void AppendRequest(const uint8_t* data, size_t length);
+    template <size_t N>
+    void AppendRequest(const std::array<uint8_t, N>& bytes) {
+        AppendRequest(bytes.data(), N);
+    }
+    void SetSide(const uint8_t* data, size_t length);
+    // Refuses a command whose data would not fit its request; false with the command's text.
+    bool Refuses(size_t length, size_t limit, const char* failure);
+
+    bool Attempt(uint32_t timeoutMs);
+    uint32_t PollIntervalMs() const;
     bool ParseReply();
     bool ParseDiagReply();
     bool ParseDloadReply();
     bool ParseStreamReply();
+    // Judges one checked streaming reply by its payload; false for an error reply.
+    bool CheckStreamPayload(const uint8_t* payload, size_t length);
+    // Payload bytes of the validated reply, FCS excluded.
+    size_t PayloadLength() const { return replyLength_ >= 2 ? replyLength_ - 2u : 0; }
+    // False, with a reason, when the validated reply is too short for the fields read from it.
+    bool ReplyHolds(size_t bytes);
     bool StreamSend(uint32_t windowMs);
-    // Formats a command's failure text around the current reason.
+    // Checks the complete replies in reply_[0, length); sets openStart to where a reply that is
+    // still open begins (length when none is).
+    bool CheckStreamReplies(size_t length, size_t& openStart);
+    bool SendModeChange(uint16_t mode, uint32_t timeoutMs, const char* failure);
+    bool ReplyBegins(std::initializer_list<uint8_t> bytes) const;
+    bool SendVendorRequest(std::initializer_list<uint8_t> head, const uint8_t* data, size_t length,
+                           uint8_t tries, const char* failure);
+    // Stores a command's failure message; FailWith formats it around the current reason.
+    void Fail(std::string text);
     void FailWith(const char* format);
 
     SerialPort port_;
     Clock& clock_;
     ServiceCode serviceCode_;
+    // Byte 0 the command code, then its parameters in wire order.
     std::array<uint8_t, kRequestAreaSize> request_{};
-    std::array<uint8_t, kReplyFieldsSize> replyFields_{};
+    size_t requestLength_ = 0;
     int32_t frameLength_ = 0;
     std::array<uint8_t, kFrameBufferSize> frame_{};
     uint16_t replyLength_ = 0;
-    // One more than the largest accepted reply: a reply without its opening flag gets one put in
-    // front.
-    std::array<uint8_t, kMaxReply + 1> reply_{};
+    std::array<uint8_t, kMaxReply> reply_{};
     std::string lastError_;
     std::string message_;
     LinkMode mode_ = LinkMode::Diag;
+    // Partition table or image header, sent after the request bytes.
     std::array<uint8_t, kSideBufferSize> side_{};
     int32_t sideLength_ = 0;
-    uint16_t rawReplyLength_ = 0;
 };
 
 }  // namespace varnholt

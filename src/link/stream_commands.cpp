@@ -1,0 +1,195 @@
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+#include "link/byte_order.h"
+#include "link/fcs.h"
+#include "link/format_text.h"
+#include "link/hdlc.h"
+#include "link/link_texts.h"
+#include "link/phone_link.h"
+#include "link/settled_input.h"
+#include "link/stream_error_text.h"
+
+namespace varnholt {
+namespace {
+
+constexpr uint8_t kErrorReply = 0x0D;
+constexpr std::string_view kHelloText = "QCOM fast download protocol host";
+// A reply window ends once some replies have arrived and stayed unchanged for 5 ms.
+constexpr SettlePolls kStreamPolls{10, 5};
+constexpr uint32_t kWriteWindowMs = 3000;
+
+}  // namespace
+
+bool PhoneLink::CheckStreamPayload(const uint8_t* payload, size_t length) {
+    if (payload[0] != kErrorReply) {
+        return true;
+    }
+    // A cut-off error code names no known reason.
+    const uint32_t code = length >= 5 ? ReadLe32(&payload[1]) : 0;
+    lastError_ = StreamErrorText(code);
+    return false;
+}
+
+bool PhoneLink::ParseStreamReply() {
+    return CheckStreamPayload(reply_.data(), PayloadLength());
+}
+
+bool PhoneLink::StreamHello() {
+    BeginRequest(LinkMode::Stream, {0x01});
+    AppendRequest(reinterpret_cast<const uint8_t*>(kHelloText.data()), kHelloText.size());
+    AppendRequest(std::array<uint8_t, 3>{2, 2, 3});  // version, compatible version, features
+    return Transact(3, 5000);
+}
+
+bool PhoneLink::StreamNop() {
+    BeginRequest(LinkMode::Stream, {0x09, 0x11});
+    return Transact(1, 5000);
+}
+
+bool PhoneLink::StreamSecurityMode() {
+    BeginRequest(LinkMode::Stream, {0x17, 0x01});
+    if (!Transact(3, 2000)) {
+        FailWith("Cannot go into security, Since %s");
+        return false;
+    }
+    return true;
+}
+
+bool PhoneLink::StreamPartitionTable(const uint8_t* table, uint32_t length) {
+    constexpr const char* kFailure = "Cannot download partition, Since %s";
+    if (Refuses(length, kSideBufferSize, kFailure)) {
+        return false;
+    }
+    BeginRequest(LinkMode::Stream, {0x19, 0x01});
+    SetSide(table, length);
+    if (!Transact(1, 100000)) {
+        FailWith(kFailure);
+        return false;
+    }
+    return true;
+}
+
+bool PhoneLink::StreamOpenMultiImage(uint8_t imageType, const uint8_t* header,
+                                     uint32_t headerLength) {
+    constexpr const char* kFailure = "Cannot open multi-image, Since %s";
+    // Only the OEM boot loader and the modem software carry their header with the request.
+    const bool withHeader = imageType == 4 || imageType == 5;
+    if (withHeader && Refuses(headerLength, kSideBufferSize, kFailure)) {
+        return false;
+    }
+    BeginRequest(LinkMode::Stream, {0x1B, imageType});
+    if (withHeader) {
+        SetSide(header, headerLength);
+    }
+    if (!Transact(2, 25000)) {
+        FailWith(kFailure);
+        return false;
+    }
+    return true;
+}
+
+bool PhoneLink::StreamWrite(const uint8_t* data, uint32_t address, uint32_t length) {
+    constexpr const char* kFailure = "Write a Block of Data to Memory Failed, Since %s";
+    if (Refuses(length, kMaxStreamBlock, kFailure)) {
+        return false;
+    }
+    BeginRequest(LinkMode::Stream, {0x07});
+    AppendRequest(Le32(address));
+    AppendRequest(data, length);
+    if (!StreamSend(kWriteWindowMs)) {
+        FailWith(kFailure);
+        return false;
+    }
+    return true;
+}
+
+bool PhoneLink::StreamClose() {
+    BeginRequest(LinkMode::Stream, {0x15});
+    return Transact(3, 20000);
+}
+
+bool PhoneLink::StreamReset() {
+    BeginRequest(LinkMode::Stream, {0x0B});
+    return Transact(3, 20000);
+}
+
+// Sends once and does not wait for this block's acknowledgement: whatever replies have queued up
+// (also late ones of earlier blocks, kept by WriteKeepInput) are checked, and only damaged or error
+// replies fail.
+bool PhoneLink::StreamSend(uint32_t windowMs) {
+    BuildFrame();
+    const uint32_t frameLength = static_cast<uint32_t>(frameLength_);
+    if (port_.WriteKeepInput(frame_.data(), frameLength) < frameLength) {
+        lastError_ = kCannotSendText;
+        return false;
+    }
+    const SettledInput input = WaitForSettledInput(port_, clock_, kStreamPolls, windowMs);
+    lastError_ = FormatText("time is %d(ms)", static_cast<int>(input.elapsedMs));
+
+    // Read in pieces that fit the reply buffer; a reply cut by a piece's end moves to the front
+    // and is completed by the next piece.
+    uint32_t remaining = input.count;
+    size_t carried = 0;
+    while (remaining > 0) {
+        if (carried == reply_.size()) {
+            lastError_ = kTooLargeText;
+            return false;
+        }
+        const uint32_t room = static_cast<uint32_t>(reply_.size() - carried);
+        const uint32_t got = port_.Read(reply_.data() + carried, std::min(remaining, room));
+        if (got == 0) {
+            break;
+        }
+        remaining -= got;
+        const size_t length = carried + got;
+        size_t openStart = length;
+        if (!CheckStreamReplies(length, openStart)) {
+            return false;
+        }
+        carried = length - openStart;
+        std::memmove(reply_.data(), reply_.data() + openStart, carried);
+    }
+    replyLength_ = 0;
+    return true;
+}
+
+bool PhoneLink::CheckStreamReplies(size_t length, size_t& openStart) {
+    // A first byte other than a flag is taken as the inside of a reply whose opening flag was lost.
+    bool open = reply_[0] != kHdlcFlag;
+    openStart = 0;
+    size_t payloadStart = 0;
+    for (size_t i = 0; i < length; ++i) {
+        if (reply_[i] != kHdlcFlag) {
+            continue;
+        }
+        if (!open) {
+            open = true;
+            openStart = i;
+            payloadStart = i + 1;
+            continue;
+        }
+        // A closing flag ends this reply and never opens the next one.
+        open = false;
+        uint8_t* payload = &reply_[payloadStart];
+        const size_t n = Unstuff(payload, i - payloadStart, payload);
+        if (n < kMinReply) {
+            lastError_ = kNoPayloadText;
+            return false;
+        }
+        if (!HasGoodFcs(payload, n)) {
+            lastError_ = kStreamCrcText;
+            return false;
+        }
+        if (!CheckStreamPayload(payload, n - 2)) {
+            return false;
+        }
+    }
+    if (!open) {
+        openStart = length;
+    }
+    return true;
+}
+
+}  // namespace varnholt
