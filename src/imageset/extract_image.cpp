@@ -5,6 +5,7 @@
 
 #include "imageset/image_paths.h"
 #include "imageset/image_set_table.h"
+#include "platform/utf8_path.h"
 
 namespace varnholt {
 
@@ -12,7 +13,7 @@ bool ExtractImage(ResourceSource& resources, const std::string& installFolder, i
                   const std::string& fileName) {
     const std::span<const uint8_t> bytes =
         resources.Find(resourceId).value_or(std::span<const uint8_t>());
-    const std::filesystem::path target = FileSystemPath(ImageSetPath(installFolder, fileName));
+    const std::filesystem::path target = PathFromUtf8(ImageSetPath(installFolder, fileName));
     std::filesystem::path partial = target;
     partial += ".partial";
 

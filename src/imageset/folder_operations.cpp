@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "imageset/image_paths.h"
+#include "platform/utf8_path.h"
 
 namespace varnholt {
 namespace {
@@ -28,7 +28,7 @@ bool DirectoryExists(const std::string& path) {
     std::error_code error;
     // The entry itself, not what a link points to: a dangling link is still a taken name.
     const std::filesystem::file_status status =
-        std::filesystem::symlink_status(FileSystemPath(name), error);
+        std::filesystem::symlink_status(PathFromUtf8(name), error);
     return std::filesystem::exists(status);
 }
 
@@ -36,7 +36,7 @@ bool EnsureDirectory(const std::string& path) {
     if (DirectoryExists(path))
         return true;
     std::error_code error;
-    std::filesystem::create_directory(FileSystemPath(path), error);
+    std::filesystem::create_directory(PathFromUtf8(path), error);
     // Another line may have created it in between, which is just as good.
     return !error || DirectoryExists(path);
 }

@@ -21,10 +21,6 @@ std::string ImageSetPath(const std::string& folder, const std::string& fileName)
     return folder + static_cast<char>(std::filesystem::path::preferred_separator) + fileName;
 }
 
-std::filesystem::path FileSystemPath(const std::string& utf8Path) {
-    return std::filesystem::path(std::u8string(utf8Path.begin(), utf8Path.end()));
-}
-
 bool FitsLineRecord(const std::string& installFolder) {
     return installFolder.size() + 1 + kLongestRecordedName < sizeof(LineRecord::imageFolder);
 }

@@ -10,10 +10,6 @@ namespace varnholt {
 // A file of the image set: the folder and the name joined by the platform's separator.
 std::string ImageSetPath(const std::string& folder, const std::string& fileName);
 
-// A UTF-8 path text as a file-system path (std::string alone would mean the ANSI code page on
-// Windows).
-std::filesystem::path FileSystemPath(const std::string& utf8Path);
-
 // Whether every path of the image set in this folder fits its field of a line record.
 bool FitsLineRecord(const std::string& installFolder);
 

@@ -5,13 +5,14 @@
 
 #include "imageset/image_paths.h"
 #include "imageset/image_set_table.h"
+#include "platform/utf8_path.h"
 
 namespace varnholt {
 namespace {
 
 // Only a file of exactly that name goes; a folder that happens to carry the name stays.
 void RemoveFile(const std::string& folder, const std::string& fileName) {
-    const std::filesystem::path path = FileSystemPath(ImageSetPath(folder, fileName));
+    const std::filesystem::path path = PathFromUtf8(ImageSetPath(folder, fileName));
     std::error_code error;
     const std::filesystem::file_status status = std::filesystem::symlink_status(path, error);
     if (error || !std::filesystem::exists(status) || std::filesystem::is_directory(status))

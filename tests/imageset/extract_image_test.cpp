@@ -6,10 +6,13 @@
 #include <iterator>
 #include <set>
 
+#include "imageset/check_image_set.h"
 #include "imageset/image_paths.h"
 #include "imageset/image_set_table.h"
 #include "imageset/remove_image_set.h"
 #include "platform/memory_resource_source.h"
+#include "platform/system_shared_file_access.h"
+#include "platform/utf8_path.h"
 #include "support/temp_folder.h"
 
 namespace varnholt {
@@ -43,7 +46,7 @@ std::vector<uint8_t> ResourceBytes(int id) {
 class ImageSetFolderTest : public ::testing::Test {
   protected:
     ImageSetFolderTest() {
-        layout_ = {{temp_.Path().string()}, "ResetUSB.lib"};
+        layout_ = {{Utf8FromPath(temp_.Path())}, "ResetUSB.lib"};
         for (const ImageSetEntry& entry : kFirmwareFiles) {
             resources_.Add(entry.resourceId, ResourceBytes(entry.resourceId));
         }
@@ -79,10 +82,17 @@ TEST_F(ImageSetFolderTest, ExtractionWritesEveryFileByteForByteOverEarlierFiles)
     EXPECT_EQ(ReadFile(File("ResetUSB.lib")), ResourceBytes(kCompanionLibraryResourceId));
 }
 
-TEST_F(ImageSetFolderTest, MissingResourceGivesZeroLengthFile) {
+TEST_F(ImageSetFolderTest, MissingResourceGivesZeroLengthFileThatThePreStartCheckRefuses) {
+    SystemSharedFileAccess files;
+    const ImageSetCheckInput line0 = {layout_.InstallFolder(), PhoneState::Answered, true};
+    ExtractImageSet(resources_, layout_);
+    ASSERT_TRUE(CheckImageSet(files, line0));
+
     MemoryResourceSource empty;
     EXPECT_TRUE(ExtractImage(empty, layout_.InstallFolder(), 164, "amss.mbn"));
+
     EXPECT_EQ(std::filesystem::file_size(File("amss.mbn")), 0u);
+    EXPECT_FALSE(CheckImageSet(files, line0));
 }
 
 TEST_F(ImageSetFolderTest, FailedExtractionLeavesNoPartialFileAndKeepsTheEarlierOne) {
@@ -103,7 +113,7 @@ TEST_F(ImageSetFolderTest, FailedExtractionLeavesNoPartialFileAndKeepsTheEarlier
         std::filesystem::create_directory(folder.Path() / c.blockedPath);
         std::filesystem::create_directory(folder.Path() / c.blockedPath / "inside");
 
-        EXPECT_FALSE(ExtractImage(resources_, folder.Path().string(), 164, "amss.mbn"));
+        EXPECT_FALSE(ExtractImage(resources_, Utf8FromPath(folder.Path()), 164, "amss.mbn"));
 
         std::set<std::string> expected = {c.blockedPath};
         if (c.earlierFileStays) {

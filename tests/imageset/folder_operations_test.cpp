@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "imageset/image_paths.h"
+#include "platform/utf8_path.h"
 #include "support/path_text.h"
 #include "support/temp_folder.h"
 
@@ -66,7 +67,7 @@ TEST_F(FolderOperationsTest, EnsureDirectoryCreatesOneMissingLevel) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(EnsureDirectory(c.path), c.result) << c.what;
-        EXPECT_EQ(std::filesystem::is_directory(FileSystemPath(c.path)), c.folderAfterwards)
+        EXPECT_EQ(std::filesystem::is_directory(PathFromUtf8(c.path)), c.folderAfterwards)
             << c.what;
     }
     EXPECT_FALSE(std::filesystem::exists(temp_.Path() / "absent"));

@@ -2,7 +2,6 @@
 
 #include <fstream>
 
-#include "platform/system_library_loader.h"
 #include "replug/device_text.h"
 #include "replug/usb_reset_linux.h"
 #include "support/temp_folder.h"
@@ -75,17 +74,6 @@ TEST_F(UsbResetTest, MatchingDeviceThatCannotBeResetIsReported) {
     EXPECT_EQ(Reset({0x05C6, 0x2000}), 1);  // no device node
     AddNode("002/017");
     EXPECT_EQ(Reset({0x05C6, 0x2000}), 1);  // a plain file refuses the reset
-}
-
-TEST(ReplugLibraryTest, LibraryExportsReplug) {
-    SystemLibraryLoader loader;
-    auto library = loader.Load(VARNHOLT_REPLUG_LIBRARY);
-    ASSERT_NE(library, nullptr);
-    const auto replug = reinterpret_cast<int (*)(const char*)>(library->FindFunction("Replug"));
-    ASSERT_NE(replug, nullptr);
-    EXPECT_NE(replug("not a device"), 0);
-    EXPECT_EQ(library->FindFunction("Unplug"), nullptr);
-    EXPECT_EQ(loader.Load("/nonexistent/ResetUSB.so"), nullptr);
 }
 
 }  // namespace

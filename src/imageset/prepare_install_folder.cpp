@@ -1,0 +1,21 @@
+#include "imageset/prepare_install_folder.h"
+
+#include "imageset/folder_operations.h"
+#include "imageset/image_paths.h"
+
+namespace varnholt {
+
+void PrepareInstallFolder(const InstallLayout& layout, ProcessExit& exit) {
+    for (const std::string& level : layout.folderLevels) {
+        if (!EnsureDirectory(level)) {
+            exit.Exit(0, "Cannot create the install folder " + level);
+            return;
+        }
+    }
+    if (!FitsLineRecord(layout.InstallFolder())) {
+        exit.Exit(0, "The install folder " + layout.InstallFolder() +
+                         " is too long for the image paths of a line record");
+    }
+}
+
+}  // namespace varnholt
