@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "nv/file_bytes.h"
-#include "nv/recording_reporter.h"
+#include "support/recording_reporter.h"
 #include "support/temp_folder.h"
 
 namespace varnholt {
@@ -107,9 +107,10 @@ TEST(ReadImageVersionBlock, LogsTheSearchOrThatTheImageCannotBeOpened) {
     ImageVersionBlock block{};
     EXPECT_FALSE(ReadImageVersionBlock(3, FileIn(folder.Path(), "missing.mbn"), block, reporter));
     EXPECT_TRUE(ReadImageVersionBlock(3, path, block, reporter));
-    EXPECT_EQ(reporter.logLines, (std::vector<std::string>{"open file fail", "Search  data...."}));
-    EXPECT_EQ(reporter.lines, (std::vector<int>{3, 3}));
-    EXPECT_TRUE(reporter.allStamped);
+    using Call = RecordingReporter::Call;
+    EXPECT_EQ(reporter.Calls("LogLine"),
+              (std::vector<Call>{{"LogLine", 3, "open file fail", true},
+                                 {"LogLine", 3, "Search  data....", true}}));
     EXPECT_EQ(block[0], 0x2C);
 }
 
