@@ -27,7 +27,6 @@ using SwVersionText = std::array<char, 84>;
 class PhoneLink {
   public:
     static constexpr size_t kRequestAreaSize = 1040;
-    static constexpr size_t kReplyFieldsSize = 308;
     static constexpr size_t kMaxReply = 1024;
     static constexpr size_t kSideBufferSize = 1024;
     // Largest data of one streaming write, and of one DLOAD write (its 7 header bytes and the
@@ -36,6 +35,8 @@ class PhoneLink {
     static constexpr size_t kMaxDloadBlock = kRequestAreaSize - 7;
     // Worst case: the whole request area and the FCS stuffed, plus two flags.
     static constexpr size_t kFrameBufferSize = 2 * (kRequestAreaSize + 2) + 2;
+    static_assert(kFrameBufferSize >= 2 * (1 + 4 + kMaxStreamBlock + 2) + 2,
+                  "a fully stuffed streaming write must fit the frame buffer");
 
     PhoneLink(std::unique_ptr<SerialDevice> device, Clock& clock);
     virtual ~PhoneLink();
