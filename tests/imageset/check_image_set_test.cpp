@@ -4,9 +4,8 @@
 
 #include <fstream>
 
-#include "imageset/image_paths.h"
 #include "platform/system_shared_file_access.h"
-#include "support/path_text.h"
+#include "platform/utf8_path.h"
 #include "support/temp_folder.h"
 
 namespace varnholt {
@@ -38,7 +37,7 @@ class CheckImageSetTest : public ::testing::Test {
             std::ofstream(path, std::ios::binary) << std::string(static_cast<size_t>(size), 'x');
     }
 
-    ImageSetCheckInput Ready() const { return {PathText(folder_), PhoneState::Answered, true}; }
+    ImageSetCheckInput Ready() const { return {Utf8FromPath(folder_), PhoneState::Answered, true}; }
 
     SystemSharedFileAccess files_;
     TempFolder temp_;
@@ -55,8 +54,8 @@ TEST_F(CheckImageSetTest, RefusesWithoutFolderOrModem) {
     };
     const Case cases[] = {
         {"empty image folder", "", PhoneState::Answered},
-        {"no modem answers", PathText(folder_), PhoneState::NoPhone},
-        {"no DIAG port", PathText(folder_), PhoneState::NoDiagPort},
+        {"no modem answers", Utf8FromPath(folder_), PhoneState::NoPhone},
+        {"no DIAG port", Utf8FromPath(folder_), PhoneState::NoDiagPort},
     };
     for (const Case& c : cases) {
         EXPECT_FALSE(CheckImageSet(files_, {c.folder, c.phoneState, true})) << c.what;

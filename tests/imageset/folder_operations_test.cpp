@@ -4,9 +4,7 @@
 
 #include <fstream>
 
-#include "imageset/image_paths.h"
 #include "platform/utf8_path.h"
-#include "support/path_text.h"
 #include "support/temp_folder.h"
 
 namespace varnholt {
@@ -22,7 +20,7 @@ class FolderOperationsTest : public ::testing::Test {
     }
 
     std::string Path(const std::string& name) const {
-        return PathText(temp_.Path()) + kSeparator + name;
+        return Utf8FromPath(temp_.Path()) + kSeparator + name;
     }
 
     TempFolder temp_;

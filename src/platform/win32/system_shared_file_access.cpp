@@ -2,15 +2,14 @@
 
 #include <windows.h>
 
-#include <filesystem>
+#include "platform/utf8_path.h"
 
 namespace varnholt {
 
 std::optional<uint64_t> SystemSharedFileAccess::LengthDenyingWriters(const std::string& utf8Path) {
     // The path's native form on Windows is UTF-16, which the W call takes as it is.
-    const std::filesystem::path path(std::u8string(utf8Path.begin(), utf8Path.end()));
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = CreateFileW(PathFromUtf8(utf8Path).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return std::nullopt;
     LARGE_INTEGER size{};
