@@ -6,6 +6,60 @@
 
 namespace varnholt {
 
+void PausableThread::Start(std::function<void()> body) {
+    {
+        std::lock_guard lock(mutex_);
+        running_ = true;
+    }
+    thread_ = StartClockThread(clock_, [this, body = std::move(body)] {
+        body();
+        std::unique_lock lock(mutex_);
+        running_ = false;
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return pausersWaiting_ == 0; });
+    });
+}
+
+bool PausableThread::Checkpoint() {
+    std::unique_lock lock(mutex_);
+    if (pauseWanted_ && !ending_) {
+        held_ = true;
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return pausersWaiting_ == 0; });
+        {
+            ParkedScope parked(clock_);
+            changed_.wait(lock, [this] { return !pauseWanted_ || ending_; });
+        }
+        held_ = false;
+        changed_.notify_all();
+    }
+    return !ending_;
+}
+
+void PausableThread::Pause() {
+    std::unique_lock lock(mutex_);
+    pauseWanted_ = true;
+    ++pausersWaiting_;
+    {
+        ParkedScope parked(clock_);
+        changed_.wait(lock, [this] { return held_ || !running_; });
+    }
+    --pausersWaiting_;
+    changed_.notify_all();
+}
+
+void PausableThread::Resume() {
+    std::unique_lock lock(mutex_);
+    pauseWanted_ = false;
+    changed_.notify_all();
+    changed_.wait(lock, [this] { return !held_; });
+}
+
+bool PausableThread::IsPaused() {
+    std::lock_guard lock(mutex_);
+    return pauseWanted_;
+}
+
 void PausableThread::RequestStop() {
     {
         std::lock_guard lock(mutex_);
@@ -20,56 +74,6 @@ void PausableThread::Stop() {
         ParkedScope parked(clock_);
         thread_.join();
     }
-}
-
-void PausableThread::Start(std::function<void()> body) {
-    {
-        std::lock_guard lock(mutex_);
-        running_ = true;
-    }
-    thread_ = StartClockThread(clock_, [this, body = std::move(body)] {
-        body();
-        std::lock_guard lock(mutex_);
-        running_ = false;
-        changed_.notify_all();
-    });
-}
-
-bool PausableThread::Checkpoint() {
-    std::unique_lock lock(mutex_);
-    if (pauseWanted_ && !ending_) {
-        held_ = true;
-        changed_.notify_all();
-        {
-            ParkedScope parked(clock_);
-            changed_.wait(lock, [this] { return !pauseWanted_ || ending_; });
-        }
-        // Counted as running again before the resumer goes on, so that virtual time cannot
-        // run ahead of this thread.
-        held_ = false;
-        changed_.notify_all();
-    }
-    return !ending_;
-}
-
-void PausableThread::Pause() {
-    std::unique_lock lock(mutex_);
-    pauseWanted_ = true;
-    ParkedScope parked(clock_);
-    changed_.wait(lock, [this] { return held_ || !running_; });
-}
-
-void PausableThread::Resume() {
-    std::unique_lock lock(mutex_);
-    pauseWanted_ = false;
-    changed_.notify_all();
-    ParkedScope parked(clock_);
-    changed_.wait(lock, [this] { return !held_; });
-}
-
-bool PausableThread::IsPaused() {
-    std::lock_guard lock(mutex_);
-    return pauseWanted_;
 }
 
 }  // namespace varnholt

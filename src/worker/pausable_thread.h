@@ -11,7 +11,8 @@ namespace varnholt {
 
 // A thread that works in rounds and can be held between them, never inside one: its body calls
 // Checkpoint() between rounds, and Pause() returns only once the body is held there (or has
-// ended), so a pauser can take over whatever the rounds use.
+// ended), so a pauser can take over whatever the rounds use. Whoever wakes another side stays
+// counted by the clock until that side runs again, so virtual time never slips past a hand-over.
 class PausableThread {
   public:
     explicit PausableThread(Clock& clock) : clock_(clock) {}
@@ -39,6 +40,7 @@ class PausableThread {
     bool held_ = false;
     bool running_ = false;
     bool ending_ = false;
+    int pausersWaiting_ = 0;
     std::thread thread_;
 };
 
