@@ -1,0 +1,171 @@
+#include "sim/fault.h"
+
+#include <array>
+#include <charconv>
+
+namespace varnholt::sim {
+
+namespace {
+
+constexpr std::array<std::pair<std::string_view, FaultAction>, 16> kActions = {{
+    {"silence", FaultAction::Silence},
+    {"delay", FaultAction::Delay},
+    {"diagerror", FaultAction::DiagError},
+    {"nak", FaultAction::Nak},
+    {"nvstatus", FaultAction::NvStatus},
+    {"streamerror", FaultAction::StreamError},
+    {"badcrc", FaultAction::CorruptCrc},
+    {"noopenflag", FaultAction::NoOpeningFlag},
+    {"noclosingflag", FaultAction::NoClosingFlag},
+    {"split", FaultAction::Split},
+    {"merge", FaultAction::MergeWithNext},
+    {"noreply", FaultAction::DropReply},
+    {"checkresult", FaultAction::CheckResult},
+    {"aterror", FaultAction::AtError},
+    {"neverreturn", FaultAction::NeverReturn},
+    {"renumber", FaultAction::Renumber},
+}};
+
+std::optional<uint32_t> Number(std::string_view text) {
+    uint32_t value = 0;
+    int base = 10;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        text.remove_prefix(2);
+        base = 16;
+    }
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+    if (text.empty() || error != std::errc{} || end != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// "first", "first*", "first+times"
+bool ParseOccurrences(std::string_view text, Fault& fault) {
+    if (text.ends_with('*')) {
+        text.remove_suffix(1);
+        fault.times = 0;
+        if (text.empty()) {
+            return true;
+        }
+    }
+    std::string_view timesText;
+    if (auto plus = text.find('+'); plus != std::string_view::npos) {
+        timesText = text.substr(plus + 1);
+        text = text.substr(0, plus);
+    }
+    auto first = Number(text);
+    if (!first || *first == 0) {
+        return false;
+    }
+    fault.first = *first;
+    if (!timesText.empty()) {
+        auto times = Number(timesText);
+        if (!times || *times == 0 || fault.times == 0) {
+            return false;
+        }
+        fault.times = *times;
+    }
+    return true;
+}
+
+bool ParseAction(std::string_view text, Fault& fault) {
+    std::string_view values;
+    if (auto colon = text.find(':'); colon != std::string_view::npos) {
+        values = text.substr(colon + 1);
+        text = text.substr(0, colon);
+    }
+    bool known = false;
+    for (auto [name, action] : kActions) {
+        if (name == text) {
+            fault.action = action;
+            known = true;
+        }
+    }
+    if (!known) {
+        return false;
+    }
+    if (values.empty()) {
+        return true;
+    }
+    std::string_view second;
+    if (auto comma = values.find(','); comma != std::string_view::npos) {
+        second = values.substr(comma + 1);
+        values = values.substr(0, comma);
+        auto value2 = Number(second);
+        if (!value2) {
+            return false;
+        }
+        fault.value2 = *value2;
+    }
+    auto value = Number(values);
+    if (!value) {
+        return false;
+    }
+    fault.value = *value;
+    return true;
+}
+
+}  // namespace
+
+std::optional<Fault> ParseFault(std::string_view text) {
+    auto equals = text.find('=');
+    if (equals == std::string_view::npos) {
+        return std::nullopt;
+    }
+    Fault fault;
+    if (!ParseAction(text.substr(equals + 1), fault)) {
+        return std::nullopt;
+    }
+    std::string_view selector = text.substr(0, equals);
+    std::string_view occurrences;
+    if (auto at = selector.find_first_of("@*"); at != std::string_view::npos) {
+        occurrences = selector.substr(selector[at] == '@' ? at + 1 : at);
+        selector = selector.substr(0, at);
+        if (occurrences.empty() || !ParseOccurrences(occurrences, fault)) {
+            return std::nullopt;
+        }
+    }
+    if (auto hash = selector.find('#'); hash != std::string_view::npos) {
+        auto item = Number(selector.substr(hash + 1));
+        if (!item || *item > 0xFFFF) {
+            return std::nullopt;
+        }
+        fault.item = static_cast<uint16_t>(*item);
+        selector = selector.substr(0, hash);
+    }
+    auto kind = ParseRequestKind(selector);
+    if (!kind) {
+        return std::nullopt;
+    }
+    fault.kind = *kind;
+    return fault;
+}
+
+std::vector<Fault> FaultPlan::Hit(RequestKind kind, std::optional<uint16_t> item) {
+    const uint32_t occurrence = ++counts_[kind];
+    const uint32_t itemOccurrence = item ? ++itemCounts_[{kind, *item}] : 0;
+    std::vector<Fault> hits;
+    for (const Fault& fault : faults_) {
+        if (fault.kind != kind) {
+            continue;
+        }
+        if (fault.item) {
+            if (item == fault.item && Covers(fault, itemOccurrence)) {
+                hits.push_back(fault);
+            }
+        } else if (Covers(fault, occurrence)) {
+            hits.push_back(fault);
+        }
+    }
+    return hits;
+}
+
+bool FaultPlan::Covers(const Fault& fault, uint32_t occurrence) {
+    if (occurrence < fault.first) {
+        return false;
+    }
+    return fault.times == 0 || occurrence - fault.first < fault.times;
+}
+
+}  // namespace varnholt::sim

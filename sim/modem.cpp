@@ -1,0 +1,371 @@
+#include "sim/modem.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "sim/hdlc.h"
+
+namespace varnholt::sim {
+
+namespace {
+
+// A reset's reply goes out before the USB device drops off the bus.
+constexpr uint64_t kGoneAfterResetMs = 100;
+// A split reply's second half follows after more than one poll interval of the host.
+constexpr uint32_t kDefaultSplitGapMs = 60;
+// Input without any frame end is dropped beyond this, as a driver's buffer would overflow.
+constexpr size_t kMaxPendingInput = 8192;
+
+bool StartsWithAt(std::span<const uint8_t> bytes) {
+    return bytes.size() >= 2 && std::toupper(bytes[0]) == 'A' && std::toupper(bytes[1]) == 'T';
+}
+
+}  // namespace
+
+bool SimulatedModem::Exchange::Has(FaultAction action) const {
+    return std::any_of(faults.begin(), faults.end(),
+                       [&](const Fault& fault) { return fault.action == action; });
+}
+
+std::optional<uint32_t> SimulatedModem::Exchange::Value(FaultAction action) const {
+    for (const Fault& fault : faults) {
+        if (fault.action == action) {
+            return fault.value;
+        }
+    }
+    return std::nullopt;
+}
+
+SimulatedModem::SimulatedModem(ModemConfig config, PortAllocator allocator, uint64_t now)
+    : config_(std::move(config)),
+      allocator_(std::move(allocator)),
+      imageSet_(config_.imageSet),
+      now_(now),
+      firmware_{config_.factoryVersion, config_.factoryBuildId},
+      nv_(config_.nv ? *config_.nv : DefaultNvStore(config_.imei)),
+      echo_(config_.echo),
+      kdiagMode_(config_.kdiagMode) {
+    nvBefore_ = nv_;
+    for (const Fault& fault : config_.faults) {
+        faults_.Add(fault);
+    }
+    diag_.number = config_.diagPort;
+    at_.number = config_.atPort;
+    SetPresent(PortRole::Diag, kdiagMode_ == 6);
+    SetPresent(PortRole::At, true);
+}
+
+void SimulatedModem::SetPresent(PortRole role, bool present) {
+    ModemPort& port = Port(role);
+    if (port.present == present) {
+        return;
+    }
+    if (present) {
+        port.present = true;
+        ++port.epoch;
+        port.arrival = now_ * 2 + (role == PortRole::At ? 1 : 0);
+    } else {
+        port.Vanish();
+    }
+}
+
+void SimulatedModem::Advance(uint64_t now) {
+    now_ = std::max(now_, now);
+    if (goneAt_ && *goneAt_ <= now_) {
+        goneAt_.reset();
+        GoAway();
+    }
+    if (backAt_ && *backAt_ <= now_) {
+        backAt_.reset();
+        ComeBack();
+    }
+}
+
+void SimulatedModem::Receive(PortRole role, std::span<const uint8_t> bytes, uint64_t now) {
+    Advance(now);
+    if (!Port(role).present) {
+        return;
+    }
+    if (role == PortRole::At) {
+        auto& input = at_.input;
+        input.insert(input.end(), bytes.begin(), bytes.end());
+        for (auto end = std::find(input.begin(), input.end(), '\r'); end != input.end();
+             end = std::find(input.begin(), input.end(), '\r')) {
+            std::string line(input.begin(), end);
+            input.erase(input.begin(), end + 1);
+            HandleAtLine(std::move(line));
+        }
+        if (input.size() > kMaxPendingInput) {
+            input.clear();
+        }
+        return;
+    }
+    ReceiveDiagPort(bytes);
+}
+
+// The DIAG port carries frames ended by a flag and, in normal operation, the text command
+// "AT$QCDMG" ended by a carriage return.
+void SimulatedModem::ReceiveDiagPort(std::span<const uint8_t> bytes) {
+    auto& input = diag_.input;
+    if (Booting()) {
+        return;
+    }
+    input.insert(input.end(), bytes.begin(), bytes.end());
+    while (!input.empty() && diag_.present) {
+        auto flag = std::find(input.begin(), input.end(), kFlag);
+        auto lineEnd = std::find(input.begin(), flag, '\r');
+        if (StartsWithAt(input) && lineEnd != flag) {
+            std::string line(input.begin(), lineEnd);
+            input.erase(input.begin(), lineEnd + 1);
+            HandleDiagPortText(line);
+            continue;
+        }
+        if (flag == input.end()) {
+            break;
+        }
+        std::vector<uint8_t> stuffed(input.begin(), flag);
+        input.erase(input.begin(), flag + 1);
+        if (!stuffed.empty()) {
+            HandleFrame(stuffed);
+        }
+    }
+    if (input.size() > kMaxPendingInput) {
+        input.clear();
+    }
+}
+
+void SimulatedModem::HandleDiagPortText(const std::string& line) {
+    std::string upper = line;
+    std::transform(upper.begin(), upper.end(), upper.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    if (upper != "AT$QCDMG" || phase_ != ModemPhase::Normal) {
+        return;  // the DIAG port ignores other text
+    }
+    Exchange exchange = Begin(PortRole::Diag, {RequestKind::QcDmg}, line);
+    if (exchange.Has(FaultAction::Silence)) {
+        return;
+    }
+    std::string answer = exchange.Has(FaultAction::AtError) ? "\r\nERROR\r\n" : "\r\nOK\r\n";
+    answer = line + "\r" + answer;
+    Emit(PortRole::Diag, Reply{Reply::Framing::Text, {answer.begin(), answer.end()}}, exchange);
+}
+
+void SimulatedModem::HandleFrame(std::span<const uint8_t> stuffed) {
+    auto payload = DecodeFrame(stuffed);
+    if (!payload || payload->empty()) {
+        // A damaged frame: the boot loader says so, DIAG and the flash programmer drop it.
+        if (phase_ == ModemPhase::Downloader) {
+            Emit(PortRole::Diag, Nak(1), {});
+        }
+        return;
+    }
+    switch (phase_) {
+        case ModemPhase::Normal: {
+            Exchange exchange = Begin(PortRole::Diag, ClassifyDiag(*payload));
+            if (exchange.Has(FaultAction::Silence)) {
+                return;
+            }
+            if (auto code = exchange.Value(FaultAction::DiagError)) {
+                Emit(PortRole::Diag, DiagError(static_cast<uint8_t>(*code), *payload), exchange);
+                return;
+            }
+            Emit(PortRole::Diag, HandleDiag(*payload, exchange), exchange);
+            return;
+        }
+        case ModemPhase::Downloader: {
+            Exchange exchange = Begin(PortRole::Diag, ClassifyDload(*payload));
+            if (exchange.Has(FaultAction::Silence)) {
+                return;
+            }
+            if (auto reason = exchange.Value(FaultAction::Nak)) {
+                Emit(PortRole::Diag, Nak(static_cast<uint16_t>(*reason)), exchange);
+                return;
+            }
+            Emit(PortRole::Diag, HandleDload(*payload), exchange);
+            return;
+        }
+        case ModemPhase::Programmer: {
+            Exchange exchange = Begin(PortRole::Diag, ClassifyStream(*payload));
+            if (exchange.Has(FaultAction::Silence)) {
+                return;
+            }
+            if (auto code = exchange.Value(FaultAction::StreamError)) {
+                Emit(PortRole::Diag, StreamError(*code), exchange);
+                return;
+            }
+            Emit(PortRole::Diag, HandleStream(*payload), exchange);
+            return;
+        }
+        case ModemPhase::Gone:
+            return;
+    }
+}
+
+void SimulatedModem::HandleAtLine(std::string line) {
+    // A line feed left over from a host that ends its lines with CR LF starts the next line.
+    line.erase(0, line.find_first_not_of("\n "));
+    if (line.empty()) {
+        return;
+    }
+    std::string upper = line;
+    std::transform(upper.begin(), upper.end(), upper.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    RequestKind kind = RequestKind::AtOther;
+    if (upper == "AT+GMR") {
+        kind = RequestKind::AtGmr;
+    } else if (upper == "AT+KDIAG?") {
+        kind = RequestKind::AtKdiagQuery;
+    } else if (upper.starts_with("AT+KDIAG=")) {
+        kind = RequestKind::AtKdiagSet;
+    } else if (upper.starts_with("AT+KCDRUN=")) {
+        kind = RequestKind::AtKcdrun;
+    }
+    Exchange exchange = Begin(PortRole::At, {kind}, line);
+    if (exchange.Has(FaultAction::Silence)) {
+        return;
+    }
+    Emit(PortRole::At, HandleAt(line, upper, exchange), exchange);
+}
+
+SimulatedModem::Exchange SimulatedModem::Begin(PortRole port, const Classified& request,
+                                               std::string text) {
+    requests_.push_back({now_, port, request.kind, request.argument, std::move(text)});
+    return Exchange{faults_.Hit(request.kind, request.item)};
+}
+
+void SimulatedModem::Emit(PortRole role, std::optional<Reply> reply, const Exchange& exchange) {
+    ModemPort& port = Port(role);
+    if (!reply || exchange.Has(FaultAction::DropReply) || !port.present) {
+        return;
+    }
+    std::vector<uint8_t> bytes;
+    if (reply->framing == Reply::Framing::Text) {
+        bytes = std::move(reply->bytes);
+    } else {
+        const bool openingFlag = reply->framing == Reply::Framing::Hdlc;
+        uint16_t fcs = Fcs16(reply->bytes);
+        if (exchange.Has(FaultAction::CorruptCrc)) {
+            fcs ^= 0x0101;
+        }
+        bytes = EncodeFrameWithFcs(reply->bytes, fcs, openingFlag);
+        if (exchange.Has(FaultAction::NoOpeningFlag) && openingFlag) {
+            bytes.erase(bytes.begin());
+        }
+        if (exchange.Has(FaultAction::NoClosingFlag)) {
+            bytes.pop_back();
+        }
+    }
+    if (exchange.Has(FaultAction::MergeWithNext)) {
+        port.held.insert(port.held.end(), bytes.begin(), bytes.end());
+        return;
+    }
+    bytes.insert(bytes.begin(), port.held.begin(), port.held.end());
+    port.held.clear();
+
+    const uint64_t due = now_ + config_.replyLatencyMs + exchange.Value(FaultAction::Delay).value_or(0);
+    if (auto gap = exchange.Value(FaultAction::Split); gap && bytes.size() > 1) {
+        const auto half = bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() / 2);
+        port.output.emplace(due, std::vector<uint8_t>(bytes.begin(), half));
+        port.output.emplace(due + (*gap ? *gap : kDefaultSplitGapMs),
+                            std::vector<uint8_t>(half, bytes.end()));
+        return;
+    }
+    port.output.emplace(due, std::move(bytes));
+}
+
+SimulatedModem::Reply SimulatedModem::DiagError(uint8_t code, const std::vector<uint8_t>& request) {
+    std::vector<uint8_t> bytes{code};
+    bytes.insert(bytes.end(), request.begin(), request.end());
+    return DiagReply(std::move(bytes));
+}
+
+SimulatedModem::Reply SimulatedModem::Nak(uint16_t reason) {
+    return HdlcReply({0x03, static_cast<uint8_t>(reason >> 8), static_cast<uint8_t>(reason)});
+}
+
+SimulatedModem::Reply SimulatedModem::StreamError(uint32_t code) {
+    return HdlcReply({0x0D, static_cast<uint8_t>(code), static_cast<uint8_t>(code >> 8),
+                      static_cast<uint8_t>(code >> 16), static_cast<uint8_t>(code >> 24)});
+}
+
+void SimulatedModem::ScheduleRestart() { goneAt_ = now_ + config_.replyLatencyMs + kGoneAfterResetMs; }
+
+void SimulatedModem::GoAway() {
+    ++restarts_;
+    Exchange exchange = Begin(PortRole::Diag, {RequestKind::Restart, restarts_});
+    phase_ = ModemPhase::Gone;
+    SetPresent(PortRole::Diag, false);
+    SetPresent(PortRole::At, false);
+    comeBackPorts_.reset();
+    for (const Fault& fault : exchange.faults) {
+        if (fault.action == FaultAction::Renumber) {
+            comeBackPorts_ = {static_cast<int>(fault.value), static_cast<int>(fault.value2)};
+        }
+    }
+    if (!exchange.Has(FaultAction::NeverReturn)) {
+        backAt_ = now_ + config_.restartMs;
+    }
+}
+
+void SimulatedModem::ComeBack() {
+    phase_ = ModemPhase::Normal;
+    if (auto amss = flashedBytes_.find(std::string(image_file::kModemSoftware));
+        amss != flashedBytes_.end() && flashed_[amss->first].closed) {
+        if (auto identity = FindFirmwareIdentity(amss->second)) {
+            firmware_ = *identity;
+        }
+    }
+    offline_ = false;
+    serviceCodeEntered_ = false;
+    readyPolls_ = 0;
+    echo_ = config_.echo;
+    readyAt_ = 0;
+    ram_.clear();
+    helloDone_ = securityMode_ = partitionDone_ = false;
+    open_.reset();
+    if (comeBackPorts_) {
+        diag_.number = comeBackPorts_->first;
+        at_.number = comeBackPorts_->second;
+    } else if (config_.renumberOnRestart) {
+        diag_.number = allocator_();
+        at_.number = allocator_();
+    }
+    SetPresent(PortRole::Diag, kdiagMode_ == 6);
+    SetPresent(PortRole::At, true);
+}
+
+void SimulatedModem::EnterDownloader() {
+    phase_ = ModemPhase::Downloader;
+    readyAt_ = now_ + config_.downloaderStartMs;
+    diag_.input.clear();
+    SetPresent(PortRole::At, false);
+}
+
+void SimulatedModem::EnterProgrammer() {
+    phase_ = ModemPhase::Programmer;
+    readyAt_ = now_ + config_.programmerStartMs;
+    diag_.input.clear();
+}
+
+void SimulatedModem::RecordFlashed(const std::string& file, std::vector<uint8_t> bytes,
+                                   bool closed) {
+    FlashedImage image{file, bytes.size(), closed, imageSet_.Matches(file, bytes)};
+    flashed_[file] = image;
+    flashedBytes_[file] = std::move(bytes);
+}
+
+std::optional<std::vector<uint8_t>> SimulatedModem::FlashedBytes(const std::string& file) const {
+    auto it = flashedBytes_.find(file);
+    if (it == flashedBytes_.end()) {
+        return std::nullopt;
+    }
+    return it->second;
+}
+
+ModemReport SimulatedModem::Report() const {
+    return ModemReport{phase_,        firmware_,    diag_.number, at_.number, diag_.present,
+                       at_.present,   restarts_,    offline_,     downMode_,  autorun_,
+                       kdiagMode_,    flashed_,     nvBefore_,    nv_,        requests_};
+}
+
+}  // namespace varnholt::sim

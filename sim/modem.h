@@ -1,0 +1,181 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "sim/fault.h"
+#include "sim/firmware_identity.h"
+#include "sim/image_set_files.h"
+#include "sim/modem_config.h"
+#include "sim/modem_port.h"
+#include "sim/nv_store.h"
+#include "sim/request_kind.h"
+
+namespace varnholt::sim {
+
+enum class ModemPhase {
+    Normal,      // the modem software runs: DIAG and AT ports
+    Downloader,  // the boot loader speaks DLOAD on the DIAG port; no AT port
+    Programmer,  // the flash programmer speaks the streaming protocol
+    Gone,        // restarting: no ports
+};
+
+struct SeenRequest {
+    uint64_t time;
+    PortRole port;
+    RequestKind kind;
+    uint32_t argument;  // NV item, mode, value byte, address or image type, by kind
+    std::string text;   // AT commands
+};
+
+struct ModemReport {
+    ModemPhase phase;
+    FirmwareIdentity firmware;
+    int diagPort;
+    int atPort;
+    bool diagPresent;
+    bool atPresent;
+    uint32_t restarts;
+    bool offline;
+    uint8_t downMode;
+    uint8_t autorun;
+    int kdiagMode;
+    std::map<std::string, FlashedImage> flashed;  // by image set file name
+    NvStore nvBefore;
+    NvStore nvNow;
+    std::vector<SeenRequest> requests;
+};
+
+// One simulated modem: its state machine and its two ports. Not thread-safe: the bus that owns
+// it serialises every call. Times are milliseconds on the bus's 64-bit time line.
+class SimulatedModem {
+public:
+    // Hands out COM numbers never used before, for renumbering after a restart.
+    using PortAllocator = std::function<int()>;
+
+    SimulatedModem(ModemConfig config, PortAllocator allocator, uint64_t now);
+
+    // Carries out what is due by now: ports vanishing after a reset, coming back after a restart.
+    void Advance(uint64_t now);
+    // Bytes the host wrote to a port.
+    void Receive(PortRole role, std::span<const uint8_t> bytes, uint64_t now);
+
+    ModemPort& Port(PortRole role) { return role == PortRole::Diag ? diag_ : at_; }
+    const ModemConfig& Config() const { return config_; }
+    ModemPhase Phase() const { return phase_; }
+    void AddFault(const Fault& fault) { faults_.Add(fault); }
+    ModemReport Report() const;
+    // The bytes of a flashed image; nothing when it was never flashed.
+    std::optional<std::vector<uint8_t>> FlashedBytes(const std::string& file) const;
+
+private:
+    struct Reply {
+        enum class Framing { Diag, Hdlc, Text };
+        Framing framing;
+        std::vector<uint8_t> bytes;
+    };
+    // The faults that hit the request being handled.
+    struct Exchange {
+        std::vector<Fault> faults;
+        bool Has(FaultAction action) const;
+        std::optional<uint32_t> Value(FaultAction action) const;
+    };
+    struct Classified {
+        Classified(RequestKind k, uint32_t a = 0, std::optional<uint16_t> i = std::nullopt)
+            : kind(k), argument(a), item(i) {}
+        RequestKind kind;
+        uint32_t argument;
+        std::optional<uint16_t> item;
+    };
+    struct OpenImage {
+        uint8_t type;
+        std::vector<uint8_t> header;
+        std::vector<uint8_t> data;
+    };
+
+    // Input framing.
+    void ReceiveDiagPort(std::span<const uint8_t> bytes);
+    void HandleDiagPortText(const std::string& line);
+    void HandleFrame(std::span<const uint8_t> stuffed);
+    void HandleAtLine(std::string line);
+    Exchange Begin(PortRole port, const Classified& request, std::string text = {});
+
+    // Command sets (one file each).
+    static Classified ClassifyDiag(std::span<const uint8_t> payload);
+    std::optional<Reply> HandleDiag(const std::vector<uint8_t>& payload, const Exchange& exchange);
+    std::optional<Reply> HandleSubsystem(const std::vector<uint8_t>& payload,
+                                         const Exchange& exchange);
+    std::optional<Reply> HandleAt(const std::string& line, const std::string& command,
+                                  const Exchange& exchange);
+    static Classified ClassifyDload(std::span<const uint8_t> payload);
+    std::optional<Reply> HandleDload(const std::vector<uint8_t>& payload);
+    static Classified ClassifyStream(std::span<const uint8_t> payload);
+    std::optional<Reply> HandleStream(const std::vector<uint8_t>& payload);
+    std::optional<Reply> StreamHello(const std::vector<uint8_t>& payload);
+    std::optional<Reply> StreamOpen(const std::vector<uint8_t>& payload);
+    std::optional<Reply> StreamWrite(const std::vector<uint8_t>& payload);
+    std::optional<Reply> StreamClose();
+
+    // Output.
+    void Emit(PortRole role, std::optional<Reply> reply, const Exchange& exchange);
+    static Reply DiagReply(std::vector<uint8_t> bytes) { return {Reply::Framing::Diag, std::move(bytes)}; }
+    static Reply HdlcReply(std::vector<uint8_t> bytes) { return {Reply::Framing::Hdlc, std::move(bytes)}; }
+    static Reply DiagError(uint8_t code, const std::vector<uint8_t>& request);
+    static Reply Nak(uint16_t reason);
+    static Reply StreamError(uint32_t code);
+
+    // Life cycle.
+    void ScheduleRestart();
+    void GoAway();
+    void ComeBack();
+    void EnterDownloader();
+    void EnterProgrammer();
+    void SetPresent(PortRole role, bool present);
+    void RecordFlashed(const std::string& file, std::vector<uint8_t> bytes, bool closed);
+    bool Booting() const { return now_ < readyAt_; }
+
+    ModemConfig config_;
+    PortAllocator allocator_;
+    ImageSetFiles imageSet_;
+    FaultPlan faults_;
+    uint64_t now_;
+    ModemPhase phase_ = ModemPhase::Normal;
+    ModemPort diag_;
+    ModemPort at_;
+    std::vector<SeenRequest> requests_;
+
+    // Normal operation.
+    FirmwareIdentity firmware_;
+    NvStore nvBefore_;
+    NvStore nv_;
+    bool offline_ = false;
+    bool serviceCodeEntered_ = false;
+    uint32_t readyPolls_ = 0;
+    bool echo_;
+    int kdiagMode_;
+    uint8_t downMode_ = 0;
+    uint8_t autorun_ = 1;
+
+    // Boot loader and flash programmer.
+    uint64_t readyAt_ = 0;
+    std::map<uint32_t, std::vector<uint8_t>> ram_;  // DLOAD writes by address
+    bool helloDone_ = false;
+    bool securityMode_ = false;
+    bool partitionDone_ = false;
+    std::optional<OpenImage> open_;
+    std::map<std::string, std::vector<uint8_t>> flashedBytes_;
+    std::map<std::string, FlashedImage> flashed_;
+
+    // Restarts.
+    std::optional<uint64_t> goneAt_;
+    std::optional<uint64_t> backAt_;
+    std::optional<std::pair<int, int>> comeBackPorts_;
+    uint32_t restarts_ = 0;
+};
+
+}  // namespace varnholt::sim

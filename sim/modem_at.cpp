@@ -1,0 +1,44 @@
+// The AT command set of the modem's AT port.
+#include "sim/modem.h"
+
+namespace varnholt::sim {
+
+namespace {
+
+constexpr char kOk[] = "\r\nOK\r\n";
+constexpr char kError[] = "\r\nERROR\r\n";
+
+std::string InfoLine(const std::string& line) { return "\r\n" + line + "\r\n" + kOk; }
+
+}  // namespace
+
+std::optional<SimulatedModem::Reply> SimulatedModem::HandleAt(const std::string& line,
+                                                              const std::string& command,
+                                                              const Exchange& exchange) {
+    // The echo shows the command as typed, by the echo setting from before the command.
+    std::string answer = echo_ ? line + "\r" : "";
+    if (exchange.Has(FaultAction::AtError)) {
+        answer += kError;
+    } else if (command == "AT") {
+        answer += kOk;
+    } else if (command == "ATE0" || command == "ATE1") {
+        echo_ = command == "ATE1";
+        answer += kOk;
+    } else if (command == "AT+GMR") {
+        answer += InfoLine("+GMR: " + firmware_.version + " 1 [" + std::string(kFirmwareDate) + "]");
+    } else if (command == "AT+KDIAG?") {
+        answer += InfoLine("+KDIAG: " + std::to_string(kdiagMode_));
+    } else if (command == "AT+KDIAG=0" || command == "AT+KDIAG=6") {
+        kdiagMode_ = command.back() - '0';
+        SetPresent(PortRole::Diag, kdiagMode_ == 6);
+        answer += kOk;
+    } else if (command == "AT+KCDRUN=E" || command == "AT+KCDRUN=8" || command == "AT+KCDRUN=F" ||
+               command == "AT+KCDRUN=9") {
+        answer += kOk;
+    } else {
+        answer += kError;
+    }
+    return Reply{Reply::Framing::Text, {answer.begin(), answer.end()}};
+}
+
+}  // namespace varnholt::sim
