@@ -8,8 +8,8 @@ std::string ServiceEnumKey(const std::string& service) {
     return "SYSTEM\\CurrentControlSet\\Services\\" + service + "\\Enum";
 }
 
-std::vector<RegistryValue> DriverRegistryValues(const std::vector<std::string>& knownServices,
-                                                const std::vector<DriverPort>& ports) {
+std::vector<RegistryEntry> DriverRegistryEntries(const std::vector<std::string>& knownServices,
+                                                 const std::vector<DriverPort>& ports) {
     std::map<std::string, std::vector<const DriverPort*>> byService;
     for (const std::string& service : knownServices) {
         byService[service];
@@ -17,7 +17,7 @@ std::vector<RegistryValue> DriverRegistryValues(const std::vector<std::string>& 
     for (const DriverPort& port : ports) {
         byService[port.service].push_back(&port);
     }
-    std::vector<RegistryValue> values;
+    std::vector<RegistryEntry> values;
     for (const auto& [service, instances] : byService) {
         const std::string key = ServiceEnumKey(service);
         values.push_back({key, "Count", static_cast<uint32_t>(instances.size())});
@@ -26,8 +26,9 @@ std::vector<RegistryValue> DriverRegistryValues(const std::vector<std::string>& 
         }
     }
     for (const DriverPort& port : ports) {
-        values.push_back({"SYSTEM\\CurrentControlSet\\Enum\\" + port.instance + "\\Device Parameters",
-                          "PortName", "COM" + std::to_string(port.portNumber)});
+        values.push_back(
+            {"SYSTEM\\CurrentControlSet\\Enum\\" + port.instance + "\\Device Parameters",
+             "PortName", "COM" + std::to_string(port.portNumber)});
     }
     return values;
 }

@@ -7,12 +7,12 @@
 
 namespace varnholt::sim {
 
-struct RegistryValue {
+struct RegistryEntry {
     std::string key;  // under HKEY_LOCAL_MACHINE, backslashes as on Windows
     std::string name;
     std::variant<uint32_t, std::string> value;
 
-    bool operator==(const RegistryValue&) const = default;
+    bool operator==(const RegistryEntry&) const = default;
 };
 
 // One COM port a driver service has a device instance for.
@@ -26,8 +26,8 @@ struct DriverPort {
 // identifiers named "0" to Count−1 (the most recently added last), per instance its
 // "Device Parameters" key with "PortName". Services listed in known have an Enum key even with no
 // instance present, as a loaded driver keeps it. Ports are given in the order they appeared.
-std::vector<RegistryValue> DriverRegistryValues(const std::vector<std::string>& knownServices,
-                                                const std::vector<DriverPort>& ports);
+std::vector<RegistryEntry> DriverRegistryEntries(const std::vector<std::string>& knownServices,
+                                                 const std::vector<DriverPort>& ports);
 
 // The key a value lives under, for removing a whole key.
 std::string ServiceEnumKey(const std::string& service);

@@ -142,19 +142,30 @@ std::optional<Fault> ParseFault(std::string_view text) {
     return fault;
 }
 
+void FaultPlan::Add(const Fault& fault) {
+    faults_.push_back({fault, Count(fault.kind, fault.item)});
+}
+
+uint32_t FaultPlan::Count(RequestKind kind, std::optional<uint16_t> item) const {
+    if (item) {
+        auto it = itemCounts_.find({kind, *item});
+        return it == itemCounts_.end() ? 0 : it->second;
+    }
+    auto it = counts_.find(kind);
+    return it == counts_.end() ? 0 : it->second;
+}
+
 std::vector<Fault> FaultPlan::Hit(RequestKind kind, std::optional<uint16_t> item) {
-    const uint32_t occurrence = ++counts_[kind];
-    const uint32_t itemOccurrence = item ? ++itemCounts_[{kind, *item}] : 0;
+    ++counts_[kind];
+    if (item) {
+        ++itemCounts_[{kind, *item}];
+    }
     std::vector<Fault> hits;
-    for (const Fault& fault : faults_) {
-        if (fault.kind != kind) {
+    for (const auto& [fault, countBefore] : faults_) {
+        if (fault.kind != kind || (fault.item && item != fault.item)) {
             continue;
         }
-        if (fault.item) {
-            if (item == fault.item && Covers(fault, itemOccurrence)) {
-                hits.push_back(fault);
-            }
-        } else if (Covers(fault, occurrence)) {
+        if (Covers(fault, Count(kind, fault.item) - countBefore)) {
             hits.push_back(fault);
         }
     }

@@ -34,9 +34,9 @@ enum class FaultAction {
 // One injected fault: which occurrences of a request kind it hits and what it does to them.
 struct Fault {
     RequestKind kind = RequestKind::DiagEsn;
-    std::optional<uint16_t> item;  // NV requests of this item only, counted per item
-    uint32_t first = 1;            // the first occurrence hit, counted from 1
-    uint32_t times = 1;            // occurrences hit from there on; 0 hits every later one
+    std::optional<uint16_t> item{};  // NV requests of this item only, counted per item
+    uint32_t first = 1;              // the first occurrence hit, counted from 1
+    uint32_t times = 1;              // occurrences hit from there on; 0 hits every later one
     FaultAction action = FaultAction::Silence;
     uint32_t value = 0;
     uint32_t value2 = 0;
@@ -48,14 +48,21 @@ std::optional<Fault> ParseFault(std::string_view text);
 
 // Counts the requests of each kind (and of each NV item) and tells which faults an occurrence hits.
 class FaultPlan {
-public:
-    void Add(const Fault& fault) { faults_.push_back(fault); }
+  public:
+    // Occurrences are counted from the moment the fault is added.
+    void Add(const Fault& fault);
     std::vector<Fault> Hit(RequestKind kind, std::optional<uint16_t> item);
 
-private:
+  private:
     static bool Covers(const Fault& fault, uint32_t occurrence);
 
-    std::vector<Fault> faults_;
+    struct Entry {
+        Fault fault;
+        uint32_t countBefore;  // occurrences already seen when it was added
+    };
+    uint32_t Count(RequestKind kind, std::optional<uint16_t> item) const;
+
+    std::vector<Entry> faults_;
     std::map<RequestKind, uint32_t> counts_;
     std::map<std::pair<RequestKind, uint16_t>, uint32_t> itemCounts_;
 };

@@ -56,7 +56,8 @@ std::optional<std::vector<uint8_t>> DecodeFrame(std::span<const uint8_t> stuffed
         return std::nullopt;
     }
     const size_t payloadLength = body.size() - 2;
-    const uint16_t received = static_cast<uint16_t>(body[payloadLength] | body[payloadLength + 1] << 8);
+    const uint16_t received =
+        static_cast<uint16_t>(body[payloadLength] | body[payloadLength + 1] << 8);
     body.resize(payloadLength);
     if (Fcs16(body) != received) {
         return std::nullopt;

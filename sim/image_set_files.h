@@ -19,7 +19,7 @@ struct FlashedImage {
 
 // The image set folder the modem compares flashed images against; an empty folder means none.
 class ImageSetFiles {
-public:
+  public:
     ImageSetFiles() = default;
     explicit ImageSetFiles(std::filesystem::path folder) : folder_(std::move(folder)) {}
 
@@ -28,7 +28,7 @@ public:
     // Whether bytes equal the named file exactly; nothing when the file is not there.
     std::optional<bool> Matches(std::string_view name, const std::vector<uint8_t>& bytes) const;
 
-private:
+  private:
     std::filesystem::path folder_;
 };
 

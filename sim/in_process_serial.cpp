@@ -7,7 +7,7 @@ namespace varnholt::sim {
 namespace {
 
 class InProcessSerialDevice : public SerialDevice {
-public:
+  public:
     explicit InProcessSerialDevice(ModemBus& bus) : bus_(bus) {}
     ~InProcessSerialDevice() override {
         if (port_) {
@@ -33,7 +33,7 @@ public:
         return port_ ? bus_.Read(*port_, buffer, maxLength) : 0;
     }
 
-private:
+  private:
     ModemBus& bus_;
     std::optional<ModemBus::PortRef> port_;
 };

@@ -9,11 +9,11 @@ namespace varnholt::sim {
 
 // Serial devices that open the simulated modems' COM ports on a bus, for tests and the demo.
 class InProcessSerialFactory : public SerialDeviceFactory {
-public:
+  public:
     explicit InProcessSerialFactory(ModemBus& bus) : bus_(bus) {}
     std::unique_ptr<SerialDevice> Create() override;
 
-private:
+  private:
     ModemBus& bus_;
 };
 

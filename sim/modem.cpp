@@ -70,15 +70,21 @@ void SimulatedModem::SetPresent(PortRole role, bool present) {
 }
 
 void SimulatedModem::Advance(uint64_t now) {
+    // Each event happens at its own time, which later events are counted from.
+    for (;;) {
+        if (goneAt_ && *goneAt_ <= now) {
+            now_ = std::max(now_, *goneAt_);
+            goneAt_.reset();
+            GoAway();
+        } else if (backAt_ && *backAt_ <= now) {
+            now_ = std::max(now_, *backAt_);
+            backAt_.reset();
+            ComeBack();
+        } else {
+            break;
+        }
+    }
     now_ = std::max(now_, now);
-    if (goneAt_ && *goneAt_ <= now_) {
-        goneAt_.reset();
-        GoAway();
-    }
-    if (backAt_ && *backAt_ <= now_) {
-        backAt_.reset();
-        ComeBack();
-    }
 }
 
 void SimulatedModem::Receive(PortRole role, std::span<const uint8_t> bytes, uint64_t now) {
@@ -262,7 +268,8 @@ void SimulatedModem::Emit(PortRole role, std::optional<Reply> reply, const Excha
     bytes.insert(bytes.begin(), port.held.begin(), port.held.end());
     port.held.clear();
 
-    const uint64_t due = now_ + config_.replyLatencyMs + exchange.Value(FaultAction::Delay).value_or(0);
+    const uint64_t due =
+        now_ + config_.replyLatencyMs + exchange.Value(FaultAction::Delay).value_or(0);
     if (auto gap = exchange.Value(FaultAction::Split); gap && bytes.size() > 1) {
         const auto half = bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() / 2);
         port.output.emplace(due, std::vector<uint8_t>(bytes.begin(), half));
@@ -288,7 +295,9 @@ SimulatedModem::Reply SimulatedModem::StreamError(uint32_t code) {
                       static_cast<uint8_t>(code >> 16), static_cast<uint8_t>(code >> 24)});
 }
 
-void SimulatedModem::ScheduleRestart() { goneAt_ = now_ + config_.replyLatencyMs + kGoneAfterResetMs; }
+void SimulatedModem::ScheduleRestart() {
+    goneAt_ = now_ + config_.replyLatencyMs + kGoneAfterResetMs;
+}
 
 void SimulatedModem::GoAway() {
     ++restarts_;
@@ -363,9 +372,9 @@ std::optional<std::vector<uint8_t>> SimulatedModem::FlashedBytes(const std::stri
 }
 
 ModemReport SimulatedModem::Report() const {
-    return ModemReport{phase_,        firmware_,    diag_.number, at_.number, diag_.present,
-                       at_.present,   restarts_,    offline_,     downMode_,  autorun_,
-                       kdiagMode_,    flashed_,     nvBefore_,    nv_,        requests_};
+    return ModemReport{phase_,      firmware_, diag_.number, at_.number, diag_.present,
+                       at_.present, restarts_, offline_,     downMode_,  autorun_,
+                       kdiagMode_,  flashed_,  nvBefore_,    nv_,        requests_};
 }
 
 }  // namespace varnholt::sim

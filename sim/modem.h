@@ -54,7 +54,7 @@ struct ModemReport {
 // One simulated modem: its state machine and its two ports. Not thread-safe: the bus that owns
 // it serialises every call. Times are milliseconds on the bus's 64-bit time line.
 class SimulatedModem {
-public:
+  public:
     // Hands out COM numbers never used before, for renumbering after a restart.
     using PortAllocator = std::function<int()>;
 
@@ -73,7 +73,7 @@ public:
     // The bytes of a flashed image; nothing when it was never flashed.
     std::optional<std::vector<uint8_t>> FlashedBytes(const std::string& file) const;
 
-private:
+  private:
     struct Reply {
         enum class Framing { Diag, Hdlc, Text };
         Framing framing;
@@ -123,8 +123,12 @@ private:
 
     // Output.
     void Emit(PortRole role, std::optional<Reply> reply, const Exchange& exchange);
-    static Reply DiagReply(std::vector<uint8_t> bytes) { return {Reply::Framing::Diag, std::move(bytes)}; }
-    static Reply HdlcReply(std::vector<uint8_t> bytes) { return {Reply::Framing::Hdlc, std::move(bytes)}; }
+    static Reply DiagReply(std::vector<uint8_t> bytes) {
+        return {Reply::Framing::Diag, std::move(bytes)};
+    }
+    static Reply HdlcReply(std::vector<uint8_t> bytes) {
+        return {Reply::Framing::Hdlc, std::move(bytes)};
+    }
     static Reply DiagError(uint8_t code, const std::vector<uint8_t>& request);
     static Reply Nak(uint16_t reason);
     static Reply StreamError(uint32_t code);

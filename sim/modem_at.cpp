@@ -8,7 +8,9 @@ namespace {
 constexpr char kOk[] = "\r\nOK\r\n";
 constexpr char kError[] = "\r\nERROR\r\n";
 
-std::string InfoLine(const std::string& line) { return "\r\n" + line + "\r\n" + kOk; }
+std::string InfoLine(const std::string& line) {
+    return "\r\n" + line + "\r\n" + kOk;
+}
 
 }  // namespace
 
@@ -25,7 +27,8 @@ std::optional<SimulatedModem::Reply> SimulatedModem::HandleAt(const std::string&
         echo_ = command == "ATE1";
         answer += kOk;
     } else if (command == "AT+GMR") {
-        answer += InfoLine("+GMR: " + firmware_.version + " 1 [" + std::string(kFirmwareDate) + "]");
+        answer +=
+            InfoLine("+GMR: " + firmware_.version + " 1 [" + std::string(kFirmwareDate) + "]");
     } else if (command == "AT+KDIAG?") {
         answer += InfoLine("+KDIAG: " + std::to_string(kdiagMode_));
     } else if (command == "AT+KDIAG=0" || command == "AT+KDIAG=6") {

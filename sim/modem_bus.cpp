@@ -56,7 +56,7 @@ void ModemBus::RefreshLocked() {
     PublishLocked();
 }
 
-std::vector<RegistryValue> ModemBus::ComputeValuesLocked() const {
+std::vector<RegistryEntry> ModemBus::ComputeValuesLocked() const {
     std::vector<std::string> services;
     std::vector<std::pair<uint64_t, DriverPort>> ports;
     for (size_t i = 0; i < modems_.size(); ++i) {
@@ -68,7 +68,8 @@ std::vector<RegistryValue> ModemBus::ComputeValuesLocked() const {
             if (port.present) {
                 const std::string& service =
                     role == PortRole::Diag ? modem.Config().diagService : modem.Config().atService;
-                ports.push_back({port.arrival, {service, InstanceId(i, role, port.number), port.number}});
+                ports.push_back(
+                    {port.arrival, {service, InstanceId(i, role, port.number), port.number}});
             }
         }
     }
@@ -78,7 +79,7 @@ std::vector<RegistryValue> ModemBus::ComputeValuesLocked() const {
     for (auto& [arrival, port] : ports) {
         ordered.push_back(std::move(port));
     }
-    return DriverRegistryValues(services, ordered);
+    return DriverRegistryEntries(services, ordered);
 }
 
 void ModemBus::PublishLocked() {
@@ -87,13 +88,13 @@ void ModemBus::PublishLocked() {
         return;
     }
     std::set<std::string> oldKeys;
-    for (const RegistryValue& value : published_) {
+    for (const RegistryEntry& value : published_) {
         oldKeys.insert(value.key);
     }
     for (const std::string& key : oldKeys) {
         registry_.RemoveKey(key);
     }
-    for (const RegistryValue& value : values) {
+    for (const RegistryEntry& value : values) {
         if (auto* number = std::get_if<uint32_t>(&value.value)) {
             registry_.SetDword(value.key, value.name, *number);
         } else {
@@ -178,7 +179,7 @@ std::vector<ModemBus::PresentPort> ModemBus::PresentPorts() {
     return present;
 }
 
-std::vector<RegistryValue> ModemBus::RegistryValues() {
+std::vector<RegistryEntry> ModemBus::RegistryEntries() {
     std::lock_guard lock(mutex_);
     RefreshLocked();
     return published_;

@@ -21,7 +21,7 @@ namespace varnholt::sim {
 // Time comes from the clock; whatever is due (a restart ending, a reply arriving) is carried out
 // when anyone looks, so no thread of its own is needed. Thread-safe: one lock for the whole bus.
 class ModemBus {
-public:
+  public:
     struct PortRef {
         size_t modem;
         PortRole role;
@@ -34,12 +34,12 @@ public:
 
     // A plugged-in modem, for tests and the program to configure and inspect it.
     class Modem {
-    public:
+      public:
         ModemReport Report() const;
         std::optional<std::vector<uint8_t>> FlashedBytes(const std::string& file) const;
         void AddFault(const Fault& fault);
 
-    private:
+      private:
         friend class ModemBus;
         Modem(ModemBus& bus, size_t index) : bus_(&bus), index_(index) {}
         ModemBus* bus_;
@@ -63,23 +63,23 @@ public:
 
     // For transports that mirror the bus elsewhere (the pty program).
     std::vector<PresentPort> PresentPorts();
-    std::vector<RegistryValue> RegistryValues();
+    std::vector<RegistryEntry> RegistryEntries();
 
-private:
+  private:
     class View : public Registry {
-    public:
+      public:
         explicit View(ModemBus& bus) : bus_(bus) {}
         std::optional<uint32_t> ReadDword(const std::string& key, const std::string& name) override;
         std::optional<std::string> ReadString(const std::string& key,
                                               const std::string& name) override;
 
-    private:
+      private:
         ModemBus& bus_;
     };
 
     void RefreshLocked();
     void PublishLocked();
-    std::vector<RegistryValue> ComputeValuesLocked() const;
+    std::vector<RegistryEntry> ComputeValuesLocked() const;
     // The port a reference names, when it is still the same port.
     ModemPort* LivePortLocked(const PortRef& ref);
 
@@ -91,7 +91,7 @@ private:
     uint64_t now_ = 0;
     int nextFreePort_ = 1;
     std::vector<std::unique_ptr<SimulatedModem>> modems_;
-    std::vector<RegistryValue> published_;
+    std::vector<RegistryEntry> published_;
 };
 
 }  // namespace varnholt::sim

@@ -15,7 +15,7 @@ namespace varnholt::sim {
 // factory firmware, its ports COM5 (DIAG) and COM6 (AT).
 struct ModemConfig {
     // The image set that flashed images are compared against; empty for none.
-    std::filesystem::path imageSet;
+    std::filesystem::path imageSet{};
 
     uint32_t esn = 0x80A1B2C3;
     std::string imei = "356938035643809";
@@ -38,13 +38,13 @@ struct ModemConfig {
     int kdiagMode = 6;
 
     uint32_t replyLatencyMs = 2;
-    uint32_t restartMs = 8000;           // gone after a reset, until the ports come back
-    uint32_t downloaderStartMs = 2000;   // after 0x3A, until the boot loader answers
-    uint32_t programmerStartMs = 500;    // after go, until the flash programmer answers
+    uint32_t restartMs = 8000;          // gone after a reset, until the ports come back
+    uint32_t downloaderStartMs = 2000;  // after 0x3A, until the boot loader answers
+    uint32_t programmerStartMs = 500;   // after go, until the flash programmer answers
 
     // Nothing: the default population with the IMEI above.
-    std::optional<NvStore> nv;
-    std::vector<Fault> faults;
+    std::optional<NvStore> nv{};
+    std::vector<Fault> faults{};
 };
 
 }  // namespace varnholt::sim

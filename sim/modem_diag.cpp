@@ -54,7 +54,8 @@ SimulatedModem::Classified SimulatedModem::ClassifyDiag(std::span<const uint8_t>
             return {RequestKind::DiagBuildId};
         case 0x26:
         case 0x27: {
-            const RequestKind kind = payload[0] == 0x26 ? RequestKind::NvRead : RequestKind::NvWrite;
+            const RequestKind kind =
+                payload[0] == 0x26 ? RequestKind::NvRead : RequestKind::NvWrite;
             if (payload.size() < 3) {
                 return {kind};
             }
@@ -62,9 +63,10 @@ SimulatedModem::Classified SimulatedModem::ClassifyDiag(std::span<const uint8_t>
             return {kind, item, item};
         }
         case 0x29: {
-            const uint16_t mode = payload.size() >= 3 ? static_cast<uint16_t>(payload[1] | payload[2] << 8) : 0;
-            const RequestKind kind = mode == kModeOffline ? RequestKind::DiagOffline
-                                     : mode == kModeReset ? RequestKind::DiagReset
+            const uint16_t mode =
+                payload.size() >= 3 ? static_cast<uint16_t>(payload[1] | payload[2] << 8) : 0;
+            const RequestKind kind = mode == kModeOffline  ? RequestKind::DiagOffline
+                                     : mode == kModeReset  ? RequestKind::DiagReset
                                      : mode == kModeOnline ? RequestKind::DiagOnline
                                                            : RequestKind::DiagMode;
             return {kind, mode};
@@ -178,9 +180,9 @@ std::optional<SimulatedModem::Reply> SimulatedModem::HandleDiag(const std::vecto
             if (!lengthIs(7)) {
                 return DiagError(kBadLength, payload);
             }
-            const bool right = config_.serviceCode.size() == 6 &&
-                               std::equal(payload.begin() + 1, payload.end(),
-                                          config_.serviceCode.begin());
+            const bool right =
+                config_.serviceCode.size() == 6 &&
+                std::equal(payload.begin() + 1, payload.end(), config_.serviceCode.begin());
             serviceCodeEntered_ = serviceCodeEntered_ || right;
             return DiagReply({code, static_cast<uint8_t>(right ? 1 : 0)});
         }
@@ -225,8 +227,8 @@ std::optional<SimulatedModem::Reply> SimulatedModem::HandleSubsystem(
             result = *forced;
         } else {
             const auto block = std::span(payload).subspan(4);
-            const bool marker = std::equal(kVersionBlockMarker.begin(), kVersionBlockMarker.end(),
-                                           block.begin());
+            const bool marker =
+                std::equal(kVersionBlockMarker.begin(), kVersionBlockMarker.end(), block.begin());
             const bool hasVersion = block[kVersionTextOffset] != 0;
             result = !marker ? 1 : hasVersion ? 0 : 2;
         }

@@ -23,8 +23,8 @@ constexpr uint32_t kRamSize = 0x200000;
 constexpr uint16_t kMaxWriteLength = 1017;
 
 uint32_t Be32(std::span<const uint8_t> bytes, size_t at) {
-    return uint32_t{bytes[at]} << 24 | uint32_t{bytes[at + 1]} << 16 | uint32_t{bytes[at + 2]} << 8 |
-           bytes[at + 3];
+    return uint32_t{bytes[at]} << 24 | uint32_t{bytes[at + 1]} << 16 |
+           uint32_t{bytes[at + 2]} << 8 | bytes[at + 3];
 }
 
 uint16_t Be16(std::span<const uint8_t> bytes, size_t at) {

@@ -16,9 +16,9 @@ struct ModemPort {
     uint64_t epoch = 0;
     uint64_t arrival = 0;  // order in which ports appeared, for the drivers' instance lists
     bool opened = false;
-    std::vector<uint8_t> input;                         // received, not yet a whole request
+    std::vector<uint8_t> input;                            // received, not yet a whole request
     std::multimap<uint64_t, std::vector<uint8_t>> output;  // replies by the time they arrive
-    std::vector<uint8_t> held;                          // a reply waiting to go out with the next
+    std::vector<uint8_t> held;  // a reply waiting to go out with the next
 
     // Replies that have arrived by now, in order.
     uint32_t Available(uint64_t now) const;

@@ -145,13 +145,14 @@ std::optional<SimulatedModem::Reply> SimulatedModem::StreamHello(
     constexpr std::string_view kFlashId = "NAND";
     reply.push_back(static_cast<uint8_t>(kFlashId.size()));
     reply.insert(reply.end(), kFlashId.begin(), kFlashId.end());
-    PutLe(reply, 1, 2);       // window size
-    PutLe(reply, 0, 2);       // number of sectors
+    PutLe(reply, 1, 2);  // window size
+    PutLe(reply, 0, 2);  // number of sectors
     reply.push_back(features);
     return HdlcReply(std::move(reply));
 }
 
-std::optional<SimulatedModem::Reply> SimulatedModem::StreamOpen(const std::vector<uint8_t>& payload) {
+std::optional<SimulatedModem::Reply> SimulatedModem::StreamOpen(
+    const std::vector<uint8_t>& payload) {
     if (!partitionDone_) {
         return StreamError(kErrorOutOfSequence);
     }

@@ -30,7 +30,7 @@ struct NvReadResult {
 // The modem's NV items: 128 data bytes each, active, inactive (reads as not active) or read-only
 // (readable, refuses writes). Items it has never held read as not active.
 class NvStore {
-public:
+  public:
     NvReadResult Read(uint16_t item) const;
     // A write activates an inactive or missing item; a read-only item refuses it.
     uint16_t Write(uint16_t item, const NvBytes& data);
@@ -41,7 +41,7 @@ public:
 
     bool operator==(const NvStore&) const = default;
 
-private:
+  private:
     std::map<uint16_t, NvItem> items_;
 };
 

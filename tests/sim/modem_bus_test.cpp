@@ -1,0 +1,116 @@
+#include "sim/modem_bus.h"
+
+#include <gtest/gtest.h>
+
+#include "sim/hdlc.h"
+#include "sim_harness.h"
+
+namespace varnholt::sim {
+namespace {
+
+const std::string kDiagEnum = "SYSTEM\\CurrentControlSet\\Services\\qcusbser6k\\Enum";
+const std::string kAtEnum = "SYSTEM\\CurrentControlSet\\Services\\qcusbmdm6k\\Enum";
+const Bytes kResetRequest = EncodeFrame(Bytes{0x29, 0x02, 0x00}, false);
+
+std::optional<std::string> PortName(Registry& registry, const std::string& enumKey) {
+    auto count = registry.ReadDword(enumKey, "Count");
+    if (!count || *count == 0) {
+        return std::nullopt;
+    }
+    auto instance = registry.ReadString(enumKey, std::to_string(*count - 1));
+    if (!instance) {
+        return std::nullopt;
+    }
+    return registry.ReadString(
+        "SYSTEM\\CurrentControlSet\\Enum\\" + *instance + "\\Device Parameters", "PortName");
+}
+
+TEST(ModemBusTest, PublishesBothPortsAsTheDriversDo) {
+    SimHarness sim;
+    sim.bus.AddModem({.diagPort = 12, .atPort = 13});
+    Registry& registry = sim.bus.RegistryView();
+    EXPECT_EQ(registry.ReadDword(kDiagEnum, "Count"), 1u);
+    EXPECT_EQ(PortName(registry, kDiagEnum), "COM12");
+    EXPECT_EQ(PortName(registry, kAtEnum), "COM13");
+    EXPECT_TRUE(sim.OpenPort(12));
+    EXPECT_FALSE(sim.OpenPort(14));
+}
+
+TEST(ModemBusTest, APortOpensOnlyOnceAtATime) {
+    SimHarness sim;
+    sim.bus.AddModem({});
+    auto first = sim.OpenPort(5);
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(sim.OpenPort(5));
+    first->Close();
+    EXPECT_TRUE(sim.OpenPort(5));
+}
+
+TEST(ModemBusTest, ResetTakesThePortsAwayAndBringsThemBackRenumbered) {
+    SimHarness sim;
+    auto modem = sim.bus.AddModem({.renumberOnRestart = true, .restartMs = 5000});
+    Registry& registry = sim.bus.RegistryView();
+    auto diag = sim.OpenPort(5);
+    ASSERT_TRUE(diag);
+
+    EXPECT_EQ(sim.Exchange(*diag, kResetRequest), kResetRequest);  // the reply repeats the request
+    sim.clock.Sleep(200);
+    EXPECT_EQ(registry.ReadDword(kDiagEnum, "Count"), 0u);
+    EXPECT_EQ(registry.ReadDword(kAtEnum, "Count"), 0u);
+    EXPECT_EQ(diag->Write(kResetRequest.data(), 3, SerialDevice::Purge::InputAndOutput), 0u);
+    EXPECT_EQ(modem.Report().phase, ModemPhase::Gone);
+
+    sim.clock.Sleep(5000);
+    EXPECT_EQ(PortName(registry, kDiagEnum), "COM7");
+    EXPECT_EQ(PortName(registry, kAtEnum), "COM8");
+    EXPECT_EQ(modem.Report().restarts, 1u);
+    // The handle from before the restart stays dead; the new port opens.
+    EXPECT_EQ(diag->BytesAvailable(), 0u);
+    EXPECT_FALSE(sim.OpenPort(5));
+    EXPECT_TRUE(sim.OpenPort(7));
+}
+
+TEST(ModemBusTest, RestartFaultsKeepTheModemAwayOrRenumberIt) {
+    struct Case {
+        FaultAction action;
+        std::optional<std::string> diagAfter;
+    };
+    const Case cases[] = {
+        {FaultAction::NeverReturn, std::nullopt},
+        {FaultAction::Renumber, "COM20"},
+    };
+    for (const auto& c : cases) {
+        SimHarness sim;
+        sim.bus.AddModem(
+            {.faults = {
+                 {.kind = RequestKind::Restart, .action = c.action, .value = 20, .value2 = 21}}});
+        auto diag = sim.OpenPort(5);
+        sim.Exchange(*diag, kResetRequest);
+        sim.clock.Sleep(60000);
+        EXPECT_EQ(PortName(sim.bus.RegistryView(), kDiagEnum), c.diagAfter);
+    }
+}
+
+TEST(ModemBusTest, TwoModemsListTheLatestInstanceLast) {
+    SimHarness sim;
+    sim.bus.AddModem({});
+    sim.clock.Sleep(10);
+    sim.bus.AddModem({.diagPort = 9, .atPort = 10});
+    Registry& registry = sim.bus.RegistryView();
+    EXPECT_EQ(registry.ReadDword(kDiagEnum, "Count"), 2u);
+    EXPECT_EQ(PortName(registry, kDiagEnum), "COM9");
+    EXPECT_TRUE(sim.OpenPort(5));
+    EXPECT_TRUE(sim.OpenPort(10));
+}
+
+TEST(ModemBusTest, ServicesAreConfigurable) {
+    SimHarness sim;
+    sim.bus.AddModem({.diagService = "ORVANEusbser6k", .atService = "ORVANEusbmdm6k"});
+    EXPECT_EQ(PortName(sim.bus.RegistryView(),
+                       "SYSTEM\\CurrentControlSet\\Services\\ORVANEusbser6k\\Enum"),
+              "COM5");
+    EXPECT_FALSE(sim.bus.RegistryView().ReadDword(kDiagEnum, "Count"));
+}
+
+}  // namespace
+}  // namespace varnholt::sim
