@@ -108,6 +108,15 @@ bool ParseAction(std::string_view text, Fault& fault) {
 
 }  // namespace
 
+std::string FaultActionNames() {
+    std::string names;
+    for (auto [name, action] : kActions) {
+        names += names.empty() ? "" : ", ";
+        names += name;
+    }
+    return names;
+}
+
 std::optional<Fault> ParseFault(std::string_view text) {
     auto equals = text.find('=');
     if (equals == std::string_view::npos) {

@@ -45,6 +45,8 @@ struct Fault {
 // The text form used on the command line: kind[#item][@first[+times|*]|*]=action[:value[,value2]]
 // for example "nvread#22@3=nvstatus:5", "hello*=silence", "restart@1=renumber:20,21".
 std::optional<Fault> ParseFault(std::string_view text);
+// The action names of the text form, for help texts.
+std::string FaultActionNames();
 
 // Counts the requests of each kind (and of each NV item) and tells which faults an occurrence hits.
 class FaultPlan {

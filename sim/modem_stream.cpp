@@ -136,8 +136,9 @@ std::optional<SimulatedModem::Reply> SimulatedModem::StreamHello(
     securityMode_ = partitionDone_ = false;
     open_.reset();
 
-    std::vector<uint8_t> reply{0x02};
-    reply.insert(reply.end(), kTargetGreeting.begin(), kTargetGreeting.end());
+    std::vector<uint8_t> reply(1 + kTargetGreeting.size());
+    reply[0] = 0x02;
+    std::memcpy(reply.data() + 1, kTargetGreeting.data(), kTargetGreeting.size());
     reply.push_back(kProtocolVersion);
     reply.push_back(kCompatibleVersion);
     PutLe(reply, kMaxBlock, 4);

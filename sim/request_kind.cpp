@@ -61,6 +61,15 @@ std::string_view RequestKindName(RequestKind kind) {
     return "?";
 }
 
+std::string RequestKindNames() {
+    std::string names;
+    for (auto [kind, name] : kNames) {
+        names += names.empty() ? "" : ", ";
+        names += name;
+    }
+    return names;
+}
+
 std::optional<RequestKind> ParseRequestKind(std::string_view name) {
     for (auto [kind, n] : kNames) {
         if (n == name) {

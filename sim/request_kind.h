@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace varnholt::sim {
@@ -51,6 +52,8 @@ enum class RequestKind {
 };
 
 std::string_view RequestKindName(RequestKind kind);
+// Every name, for help texts.
+std::string RequestKindNames();
 std::optional<RequestKind> ParseRequestKind(std::string_view name);
 
 }  // namespace varnholt::sim

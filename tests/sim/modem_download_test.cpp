@@ -30,9 +30,10 @@ void PutLe(Bytes& bytes, uint32_t value) {
 }
 
 Bytes Hello(std::string_view host = "QCOM fast download protocol host") {
-    Bytes hello{0x01};
-    hello.insert(hello.end(), host.begin(), host.end());
-    hello.insert(hello.end(), {0x02, 0x02, 0x03});
+    Bytes hello(1 + host.size() + 3, 0x02);
+    hello[0] = 0x01;
+    std::copy(host.begin(), host.end(), hello.begin() + 1);
+    hello.back() = 0x03;  // feature bits, after versions 2 and 2
     return hello;
 }
 

@@ -1,0 +1,177 @@
+// varnholt-sim: simulated modems on pseudo-terminals, for the tool to upgrade across processes.
+#include <CLI/CLI.hpp>
+
+#include <csignal>
+#include <iostream>
+#include <sstream>
+
+#include "platform/memory_registry.h"
+#include "platform/posix/state_folder.h"
+#include "platform/real_clock.h"
+#include "sim/modem_bus.h"
+#include "sim/pty_transport.h"
+
+namespace {
+
+using namespace varnholt;
+using namespace varnholt::sim;
+
+volatile std::sig_atomic_t stopRequested = 0;
+
+void RequestStop(int) {
+    stopRequested = 1;
+}
+
+std::vector<uint16_t> ParseItems(const std::string& list) {
+    std::vector<uint16_t> items;
+    std::stringstream stream(list);
+    std::string item;
+    while (std::getline(stream, item, ',')) {
+        size_t used = 0;
+        unsigned long id = 0;
+        try {
+            id = std::stoul(item, &used);
+        } catch (const std::exception&) {
+            used = 0;
+        }
+        if (used != item.size() || item.empty() || id > 0xFFFF) {
+            throw CLI::ValidationError("NV item list", "not an NV item number: \"" + item + "\"");
+        }
+        items.push_back(static_cast<uint16_t>(id));
+    }
+    return items;
+}
+
+struct Options {
+    ModemConfig modem;
+    int modems = 1;
+    std::string state;
+    std::string inactive, readOnly, missing;
+    std::vector<std::string> faults;
+};
+
+NvStore Population(const Options& options) {
+    NvStore store = DefaultNvStore(options.modem.imei);
+    for (uint16_t item : ParseItems(options.inactive)) {
+        store.Set(item, {store.Read(item).data, NvItem::Access::Inactive});
+    }
+    for (uint16_t item : ParseItems(options.readOnly)) {
+        store.Set(item, {store.Items().contains(item) ? store.Items().at(item).data : NvBytes{},
+                         NvItem::Access::ReadOnly});
+    }
+    NvStore kept;
+    const auto removed = ParseItems(options.missing);
+    for (const auto& [item, value] : store.Items()) {
+        if (std::find(removed.begin(), removed.end(), item) == removed.end()) {
+            kept.Set(item, value);
+        }
+    }
+    return kept;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{
+        "Simulated MSM6246 data-card modems on pseudo-terminals. Each modem publishes a DIAG and "
+        "an AT port as <state>/ports/comN links and the drivers' registry entries in "
+        "<state>/registry.reg, and runs until SIGINT or SIGTERM.",
+        "varnholt-sim"};
+    Options options;
+    ModemConfig& modem = options.modem;
+    app.add_option("--images", modem.imageSet,
+                   "image set folder that flashed images are compared against")
+        ->check(CLI::ExistingDirectory);
+    app.add_option("--modems", options.modems,
+                   "number of modems; modem k gets the ports after those of modem k-1")
+        ->check(CLI::Range(1, 8));
+    app.add_option("--diag-port", modem.diagPort, "COM number of the first modem's DIAG port")
+        ->check(CLI::Range(1, 255));
+    app.add_option("--at-port", modem.atPort, "COM number of the first modem's AT port")
+        ->check(CLI::Range(1, 255));
+    app.add_flag("--renumber", modem.renumberOnRestart,
+                 "come back from every restart under new COM numbers");
+    app.add_option("--restart-ms", modem.restartMs, "time a restart keeps the ports away");
+    app.add_option("--ready-after", modem.readyAfterPolls,
+                   "readiness polls answered \"not ready\" first");
+    app.add_option("--esn", modem.esn, "electronic serial number");
+    app.add_option("--imei", modem.imei, "IMEI, 15 digits")->check([](const std::string& text) {
+        return text.size() == 15 && text.find_first_not_of("0123456789") == std::string::npos
+                   ? std::string()
+                   : std::string("the IMEI must be 15 decimal digits");
+    });
+    app.add_option("--version", modem.factoryVersion, "factory firmware version");
+    app.add_option("--build-id", modem.factoryBuildId, "factory extended build id");
+    app.add_option("--spc", modem.serviceCode, "service programming code the modem accepts")
+        ->check([](const std::string& text) {
+            return text.size() == 6 && text.find_first_not_of("0123456789") == std::string::npos
+                       ? std::string()
+                       : std::string("the service programming code must be six decimal digits");
+        });
+    app.add_flag("--nv-needs-spc", modem.nvWriteNeedsServiceCode,
+                 "refuse NV writes until the service programming code was sent");
+    app.add_flag(
+        "--no-echo", [&](int64_t) { modem.echo = false; }, "AT port echo off");
+    app.add_option("--diag-service", modem.diagService, "driver service of the DIAG port");
+    app.add_option("--at-service", modem.atService, "driver service of the AT port");
+    app.add_option("--nv-inactive", options.inactive, "NV items that read as not active (a,b,c)");
+    app.add_option("--nv-readonly", options.readOnly, "NV items that refuse writes (a,b,c)");
+    app.add_option("--nv-missing", options.missing, "NV items the modem does not hold (a,b,c)");
+    app.add_option("--fault", options.faults,
+                   "fault to inject, repeatable: kind[#item][@first[+times|*]|*]=action[:value[,"
+                   "value2]], e.g. nvread#22@3=nvstatus:5, hello*=silence, "
+                   "streamwrite@4=delay:3500, restart=neverreturn");
+    app.add_option("--state", options.state,
+                   "state folder (default $VARNHOLT_STATE_DIR, $XDG_STATE_HOME/varnholt or "
+                   "~/.local/state/varnholt)");
+
+    app.footer("Fault kinds: " + RequestKindNames() + ".\nFault actions: " + FaultActionNames() +
+               ". Values are decimal or 0x hexadecimal: milliseconds for delay and split, the "
+               "code for diagerror, nak, nvstatus, streamerror and checkresult, the DIAG and AT "
+               "ports for renumber.");
+    try {
+        app.parse(argc, argv);
+        modem.nv = Population(options);
+        for (const std::string& text : options.faults) {
+            auto fault = ParseFault(text);
+            if (!fault) {
+                throw CLI::ValidationError("--fault", "not a fault: \"" + text + "\"");
+            }
+            modem.faults.push_back(*fault);
+        }
+    } catch (const CLI::CallForHelp& help) {
+        return app.exit(help);
+    } catch (const CLI::ParseError& error) {
+        std::cerr << "varnholt-sim: " << error.what() << "\nRun with --help for the options.\n";
+        return 2;
+    }
+
+    const std::filesystem::path state =
+        options.state.empty() ? StateFolder() : std::filesystem::path(options.state);
+    RealClock clock;
+    MemoryRegistry registry;
+    ModemBus bus(clock, registry);
+    for (int i = 0; i < options.modems; ++i) {
+        ModemConfig config = modem;
+        config.diagPort = modem.diagPort + 2 * i;
+        config.atPort = modem.atPort + 2 * i;
+        bus.AddModem(std::move(config));
+    }
+
+    std::signal(SIGINT, RequestStop);
+    std::signal(SIGTERM, RequestStop);
+    std::cout << "varnholt-sim: state folder " << state.string() << std::endl;
+    try {
+        PtyTransport transport(bus, state, std::cout);
+        while (!stopRequested) {
+            transport.Step();
+            clock.Sleep(1);
+        }
+        transport.Unpublish();
+    } catch (const std::exception& error) {
+        std::cerr << "varnholt-sim: " << error.what() << std::endl;
+        return 1;
+    }
+    std::cout << "varnholt-sim: stopped" << std::endl;
+    return 0;
+}

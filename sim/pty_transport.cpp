@@ -1,0 +1,91 @@
+#include "sim/pty_transport.h"
+
+#include <set>
+#include <stdexcept>
+
+#include "platform/posix/reg_file.h"
+#include "platform/posix/state_folder.h"
+
+namespace varnholt::sim {
+
+PtyTransport::PtyTransport(ModemBus& bus, std::filesystem::path stateFolder, std::ostream& log)
+    : bus_(bus), stateFolder_(std::move(stateFolder)), log_(log) {}
+
+PtyTransport::~PtyTransport() {
+    Unpublish();
+}
+
+void PtyTransport::Step() {
+    FollowPorts();
+    WriteRegistry();
+    for (auto& [number, mirror] : mirrors_) {
+        const auto fromHost = mirror.pty->ReadFromHost();
+        if (!fromHost.empty()) {
+            // The host's purges act on its own side of the pty; the modem sees every byte.
+            bus_.Write(mirror.ref, fromHost, false);
+        }
+        std::vector<uint8_t> toHost(bus_.Available(mirror.ref));
+        toHost.resize(bus_.Read(mirror.ref, toHost.data(), static_cast<uint32_t>(toHost.size())));
+        mirror.pty->SendToHost(toHost);
+    }
+}
+
+void PtyTransport::FollowPorts() {
+    std::map<int, ModemBus::PortRef> present;
+    for (const auto& port : bus_.PresentPorts()) {
+        present.emplace(port.number, port.ref);
+    }
+    for (auto it = mirrors_.begin(); it != mirrors_.end();) {
+        auto now = present.find(it->first);
+        if (now == present.end() || now->second.epoch != it->second.ref.epoch ||
+            now->second.modem != it->second.ref.modem) {
+            bus_.Close(it->second.ref);
+            log_ << "COM" << it->first << " gone" << std::endl;
+            it = mirrors_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (const auto& [number, ref] : present) {
+        if (mirrors_.contains(number)) {
+            continue;
+        }
+        auto opened = bus_.Open(number);
+        if (!opened) {
+            continue;
+        }
+        auto pty = std::make_unique<PtyPort>(PortLinkPath(stateFolder_, number), number);
+        log_ << "COM" << number << " (" << (ref.role == PortRole::Diag ? "DIAG" : "AT")
+             << ", modem " << ref.modem + 1 << ") listening at " << pty->SlavePath() << std::endl;
+        mirrors_.emplace(number, Mirror{*opened, std::move(pty)});
+    }
+}
+
+void PtyTransport::WriteRegistry() {
+    auto entries = bus_.RegistryEntries();
+    if (registryWritten_ && entries == written_) {
+        return;
+    }
+    RegistryContents contents;
+    for (const RegistryEntry& entry : entries) {
+        contents[entry.key][entry.name] = entry.value;
+    }
+    std::string reason;
+    if (!WriteRegFile(RegistryFilePath(stateFolder_), contents, reason)) {
+        throw std::runtime_error("cannot write the registry file: " + reason);
+    }
+    written_ = std::move(entries);
+    registryWritten_ = true;
+}
+
+void PtyTransport::Unpublish() {
+    for (auto& [number, mirror] : mirrors_) {
+        bus_.Close(mirror.ref);
+    }
+    mirrors_.clear();
+    std::error_code ignored;
+    std::filesystem::remove(RegistryFilePath(stateFolder_), ignored);
+    registryWritten_ = false;
+}
+
+}  // namespace varnholt::sim
