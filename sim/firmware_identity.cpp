@@ -30,17 +30,24 @@ std::optional<ImageTypeInfo> DescribeImageType(uint8_t type) {
     return std::nullopt;
 }
 
-std::optional<FirmwareIdentity> FindFirmwareIdentity(std::span<const uint8_t> image) {
+std::optional<size_t> FindVersionBlock(std::span<const uint8_t> image) {
     for (size_t offset = 0; offset + kVersionBlockSize <= image.size(); offset += 4) {
         if (std::equal(kVersionBlockMarker.begin(), kVersionBlockMarker.end(),
                        image.begin() + offset)) {
-            auto block = image.subspan(offset, kVersionBlockSize);
-            return FirmwareIdentity{
-                ZeroPaddedText(block.subspan(kVersionTextOffset, kVersionTextSize)),
-                ZeroPaddedText(block.subspan(kBuildIdOffset, kBuildIdSize))};
+            return offset;
         }
     }
     return std::nullopt;
+}
+
+std::optional<FirmwareIdentity> FindFirmwareIdentity(std::span<const uint8_t> image) {
+    auto offset = FindVersionBlock(image);
+    if (!offset) {
+        return std::nullopt;
+    }
+    auto block = image.subspan(*offset, kVersionBlockSize);
+    return FirmwareIdentity{ZeroPaddedText(block.subspan(kVersionTextOffset, kVersionTextSize)),
+                            ZeroPaddedText(block.subspan(kBuildIdOffset, kBuildIdSize))};
 }
 
 std::array<uint8_t, kVersionBlockSize> MakeVersionBlock(std::string_view version,

@@ -72,6 +72,10 @@ struct FirmwareIdentity {
     std::string buildId;
 };
 
+// The offset of the first image version block: its marker at a 4-byte-aligned offset with a
+// whole block behind it.
+std::optional<size_t> FindVersionBlock(std::span<const uint8_t> image);
+
 // The identity in the first image version block of a modem software image; nothing when the
 // image has no marker at an aligned offset with a whole block behind it.
 std::optional<FirmwareIdentity> FindFirmwareIdentity(std::span<const uint8_t> image);

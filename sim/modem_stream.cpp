@@ -72,6 +72,17 @@ std::optional<SimulatedModem::Reply> SimulatedModem::HandleStream(
     if (code == 0x01) {
         return StreamHello(payload);
     }
+    if (code == 0x0B) {
+        // A reset is obeyed in any state.
+        if (open_) {
+            if (auto info = DescribeImageType(open_->type)) {
+                RecordFlashed(std::string(info->imageFile), std::move(open_->data), false);
+            }
+            open_.reset();
+        }
+        ScheduleRestart();
+        return HdlcReply({0x0C});
+    }
     if (!helloDone_) {
         return StreamError(kErrorOutOfSequence);
     }
@@ -104,15 +115,6 @@ std::optional<SimulatedModem::Reply> SimulatedModem::HandleStream(
             return StreamWrite(payload);
         case 0x15:
             return StreamClose();
-        case 0x0B:
-            if (open_) {
-                if (auto info = DescribeImageType(open_->type)) {
-                    RecordFlashed(std::string(info->imageFile), std::move(open_->data), false);
-                }
-                open_.reset();
-            }
-            ScheduleRestart();
-            return HdlcReply({0x0C});
         default:
             return StreamError(kErrorInvalidCommand);
     }

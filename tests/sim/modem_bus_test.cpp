@@ -4,6 +4,7 @@
 
 #include "sim/hdlc.h"
 #include "sim_harness.h"
+#include "support/sim_conversation.h"
 
 namespace varnholt::sim {
 namespace {
@@ -12,26 +13,13 @@ const std::string kDiagEnum = "SYSTEM\\CurrentControlSet\\Services\\qcusbser6k\\
 const std::string kAtEnum = "SYSTEM\\CurrentControlSet\\Services\\qcusbmdm6k\\Enum";
 const Bytes kResetRequest = EncodeFrame(Bytes{0x29, 0x02, 0x00}, false);
 
-std::optional<std::string> PortName(Registry& registry, const std::string& enumKey) {
-    auto count = registry.ReadDword(enumKey, "Count");
-    if (!count || *count == 0) {
-        return std::nullopt;
-    }
-    auto instance = registry.ReadString(enumKey, std::to_string(*count - 1));
-    if (!instance) {
-        return std::nullopt;
-    }
-    return registry.ReadString(
-        "SYSTEM\\CurrentControlSet\\Enum\\" + *instance + "\\Device Parameters", "PortName");
-}
-
 TEST(ModemBusTest, PublishesBothPortsAsTheDriversDo) {
     SimHarness sim;
     sim.bus.AddModem({.diagPort = 12, .atPort = 13});
     Registry& registry = sim.bus.RegistryView();
     EXPECT_EQ(registry.ReadDword(kDiagEnum, "Count"), 1u);
-    EXPECT_EQ(PortName(registry, kDiagEnum), "COM12");
-    EXPECT_EQ(PortName(registry, kAtEnum), "COM13");
+    EXPECT_EQ(LookUpDriverPorts(registry).diag, 12);
+    EXPECT_EQ(LookUpDriverPorts(registry).at, 13);
     EXPECT_TRUE(sim.OpenPort(12));
     EXPECT_FALSE(sim.OpenPort(14));
 }
@@ -61,8 +49,8 @@ TEST(ModemBusTest, ResetTakesThePortsAwayAndBringsThemBackRenumbered) {
     EXPECT_EQ(modem.Report().phase, ModemPhase::Gone);
 
     sim.clock.Sleep(5000);
-    EXPECT_EQ(PortName(registry, kDiagEnum), "COM7");
-    EXPECT_EQ(PortName(registry, kAtEnum), "COM8");
+    EXPECT_EQ(LookUpDriverPorts(registry).diag, 7);
+    EXPECT_EQ(LookUpDriverPorts(registry).at, 8);
     EXPECT_EQ(modem.Report().restarts, 1u);
     // The handle from before the restart stays dead; the new port opens.
     EXPECT_EQ(diag->BytesAvailable(), 0u);
@@ -73,11 +61,11 @@ TEST(ModemBusTest, ResetTakesThePortsAwayAndBringsThemBackRenumbered) {
 TEST(ModemBusTest, RestartFaultsKeepTheModemAwayOrRenumberIt) {
     struct Case {
         FaultAction action;
-        std::optional<std::string> diagAfter;
+        int diagAfter;
     };
     const Case cases[] = {
-        {FaultAction::NeverReturn, std::nullopt},
-        {FaultAction::Renumber, "COM20"},
+        {FaultAction::NeverReturn, 0},
+        {FaultAction::Renumber, 20},
     };
     for (const auto& c : cases) {
         SimHarness sim;
@@ -87,7 +75,7 @@ TEST(ModemBusTest, RestartFaultsKeepTheModemAwayOrRenumberIt) {
         auto diag = sim.OpenPort(5);
         sim.Exchange(*diag, kResetRequest);
         sim.clock.Sleep(60000);
-        EXPECT_EQ(PortName(sim.bus.RegistryView(), kDiagEnum), c.diagAfter);
+        EXPECT_EQ(LookUpDriverPorts(sim.bus.RegistryView()).diag, c.diagAfter);
     }
 }
 
@@ -98,7 +86,7 @@ TEST(ModemBusTest, TwoModemsListTheLatestInstanceLast) {
     sim.bus.AddModem({.diagPort = 9, .atPort = 10});
     Registry& registry = sim.bus.RegistryView();
     EXPECT_EQ(registry.ReadDword(kDiagEnum, "Count"), 2u);
-    EXPECT_EQ(PortName(registry, kDiagEnum), "COM9");
+    EXPECT_EQ(LookUpDriverPorts(registry).diag, 9);
     EXPECT_TRUE(sim.OpenPort(5));
     EXPECT_TRUE(sim.OpenPort(10));
 }
@@ -106,9 +94,10 @@ TEST(ModemBusTest, TwoModemsListTheLatestInstanceLast) {
 TEST(ModemBusTest, ServicesAreConfigurable) {
     SimHarness sim;
     sim.bus.AddModem({.diagService = "ORVANEusbser6k", .atService = "ORVANEusbmdm6k"});
-    EXPECT_EQ(PortName(sim.bus.RegistryView(),
-                       "SYSTEM\\CurrentControlSet\\Services\\ORVANEusbser6k\\Enum"),
-              "COM5");
+    const DriverPorts ports =
+        LookUpDriverPorts(sim.bus.RegistryView(), "ORVANEusbser6k", "ORVANEusbmdm6k");
+    EXPECT_EQ(ports.diag, 5);
+    EXPECT_EQ(ports.at, 6);
     EXPECT_FALSE(sim.bus.RegistryView().ReadDword(kDiagEnum, "Count"));
 }
 
