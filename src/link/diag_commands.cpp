@@ -30,8 +30,6 @@ constexpr size_t kNvStatus = kNvData + sizeof(NvData);
 constexpr size_t kSwVersionChars = 60;
 constexpr size_t kBuildIdStart = 12;
 
-constexpr const char* kVersionFailure = "Cannot get software version from the mobile, Since %s";
-
 }  // namespace
 
 bool PhoneLink::ParseDiagReply() {
@@ -61,38 +59,38 @@ bool PhoneLink::GetEsn(uint32_t& esn) {
     return true;
 }
 
-bool PhoneLink::GetSwVersion(SwVersionText& version) {
-    version.fill(0);
-    BeginRequest(LinkMode::Diag, {kSwVersion});
+bool PhoneLink::GetIdentText(uint8_t code, size_t start, size_t limit, char* out) {
+    std::fill(out, out + limit + 1, '\0');
+    BeginRequest(LinkMode::Diag, {code});
     if (!Transact(1, 300)) {
-        FailWith(kVersionFailure);
+        FailWith("Cannot get software version from the mobile, Since %s");
         return false;
     }
-    const size_t available = std::min(kSwVersionChars, PayloadLength() - 1);
-    const uint8_t* text = &reply_[1];
-    const uint8_t* textEnd = std::find(text, text + available, 0);
-    std::copy(text, textEnd, version.begin());
+    // Only the reply's own bytes count: without a terminator the FCS would become text.
+    const uint8_t* text = &reply_[start];
+    const uint8_t* end = std::find(text, text + std::min(limit, PayloadLength() - start), 0);
+    std::copy(text, end, out);
     return true;
+}
+
+bool PhoneLink::GetSwVersion(SwVersionText& version) {
+    version.fill(0);
+    return GetIdentText(kSwVersion, 1, kSwVersionChars, version.data());
 }
 
 bool PhoneLink::GetExtBuildId(BuildIdText& buildId) {
-    buildId.fill(0);
-    BeginRequest(LinkMode::Diag, {kExtBuildId});
-    if (!Transact(1, 300)) {
-        FailWith(kVersionFailure);
-        return false;
-    }
-    // Only the reply's own bytes, and always a terminator: the FCS is no part of the text.
-    const size_t available = std::min(buildId.size() - 1, PayloadLength() - kBuildIdStart);
-    std::memcpy(buildId.data(), &reply_[kBuildIdStart], available);
-    return true;
+    return GetIdentText(kExtBuildId, kBuildIdStart, buildId.size() - 1, buildId.data());
 }
 
-bool PhoneLink::NvRead(uint16_t item, NvData& data, uint16_t& status) {
-    BeginRequest(LinkMode::Diag, {kNvReadCode});
+void PhoneLink::BeginNvRequest(uint8_t code, uint16_t item, const NvData& data) {
+    BeginRequest(LinkMode::Diag, {code});
     AppendRequest(Le16(item));
     AppendRequest(data);
     AppendRequest(Le16(NV_DONE_S));
+}
+
+bool PhoneLink::NvRead(uint16_t item, NvData& data, uint16_t& status) {
+    BeginNvRequest(kNvReadCode, item, data);
     if (!Transact(3, 2000)) {
         status = NV_RWOPFAILED_S;
         data.fill(0);
@@ -110,10 +108,7 @@ bool PhoneLink::NvRead(uint16_t item, NvData& data, uint16_t& status) {
 }
 
 bool PhoneLink::NvWrite(uint16_t item, const NvData& data, uint16_t& status) {
-    BeginRequest(LinkMode::Diag, {kNvWriteCode});
-    AppendRequest(Le16(item));
-    AppendRequest(data);
-    AppendRequest(Le16(NV_DONE_S));
+    BeginNvRequest(kNvWriteCode, item, data);
     if (!Transact(3, 2000)) {
         status = NV_RWOPFAILED_S;
         Fail(FormatText("Cannot write #%d NVItem, Since %s", item, lastError_.c_str()));

@@ -131,6 +131,10 @@ class PhoneLink {
     // Checks the complete replies in reply_[0, length); sets openStart to where a reply that is
     // still open begins (length when none is).
     bool CheckStreamReplies(size_t length, size_t& openStart);
+    // Asks for an identification text: the reply's characters from start, up to a zero and at
+    // most limit of them, into out (limit + 1 bytes, zeroed first).
+    bool GetIdentText(uint8_t code, size_t start, size_t limit, char* out);
+    void BeginNvRequest(uint8_t code, uint16_t item, const NvData& data);
     bool SendModeChange(uint16_t mode, uint32_t timeoutMs, const char* failure);
     bool ReplyBegins(std::initializer_list<uint8_t> bytes) const;
     bool SendVendorRequest(std::initializer_list<uint8_t> head, const uint8_t* data, size_t length,
