@@ -219,5 +219,18 @@ TEST_F(LinkTest, ResetBuffersKeepsLastErrorAndEmptiesTheFrame) {
     EXPECT_EQ(link_.ReplyLength(), 0);
 }
 
+// Time-outs are measured in unsigned tick differences, so a wrap of the tick count changes nothing.
+TEST(PhoneLinkClockTest, TimeOutSpansTheTickCountWrap) {
+    VirtualClock clock(0xFFFFFF80ull);
+    auto peer = std::make_shared<ScriptedPeer>(clock);
+    PhoneLink link(peer->MakeDevice(), clock);
+    link.Port().Open(3, 115200, 8, 1);
+    uint32_t esn = 0;
+    const uint64_t start = clock.Now();
+    EXPECT_FALSE(link.GetEsn(esn));
+    EXPECT_GE(clock.Now() - start, 300u);
+    EXPECT_LE(clock.Now() - start, 320u);
+}
+
 }  // namespace
 }  // namespace varnholt
