@@ -2,6 +2,7 @@
 #include <CLI/CLI.hpp>
 
 #include <csignal>
+#include <fstream>
 #include <iostream>
 #include <sstream>
 
@@ -9,6 +10,7 @@
 #include "platform/posix/state_folder.h"
 #include "platform/real_clock.h"
 #include "sim/modem_bus.h"
+#include "sim/modem_report_text.h"
 #include "sim/pty_transport.h"
 
 namespace {
@@ -46,6 +48,7 @@ struct Options {
     ModemConfig modem;
     int modems = 1;
     std::string state;
+    std::string report;
     std::string inactive, readOnly, missing;
     std::vector<std::string> faults;
 };
@@ -121,6 +124,8 @@ int main(int argc, char** argv) {
                    "fault to inject, repeatable: kind[#item][@first[+times|*]|*]=action[:value[,"
                    "value2]], e.g. nvread#22@3=nvstatus:5, hello*=silence, "
                    "streamwrite@4=delay:3500, restart=neverreturn");
+    app.add_option("--report", options.report,
+                   "file that gets every modem's report when the program stops");
     app.add_option("--state", options.state,
                    "state folder (default $VARNHOLT_STATE_DIR, $XDG_STATE_HOME/varnholt or "
                    "~/.local/state/varnholt)");
@@ -151,11 +156,12 @@ int main(int argc, char** argv) {
     RealClock clock;
     MemoryRegistry registry;
     ModemBus bus(clock, registry);
+    std::vector<ModemBus::Modem> modems;
     for (int i = 0; i < options.modems; ++i) {
         ModemConfig config = modem;
         config.diagPort = modem.diagPort + 2 * i;
         config.atPort = modem.atPort + 2 * i;
-        bus.AddModem(std::move(config));
+        modems.push_back(bus.AddModem(std::move(config)));
     }
 
     std::signal(SIGINT, RequestStop);
@@ -171,6 +177,16 @@ int main(int argc, char** argv) {
     } catch (const std::exception& error) {
         std::cerr << "varnholt-sim: " << error.what() << std::endl;
         return 1;
+    }
+    if (!options.report.empty()) {
+        std::ofstream file(options.report, std::ios::trunc);
+        for (size_t i = 0; i < modems.size(); ++i) {
+            file << "modem " << i + 1 << "\n" << FormatReport(modems[i].Report());
+        }
+        if (!file) {
+            std::cerr << "varnholt-sim: cannot write the report " << options.report << std::endl;
+            return 1;
+        }
     }
     std::cout << "varnholt-sim: stopped" << std::endl;
     return 0;

@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <thread>
 
 #include "link/at_channel.h"
 #include "link/phone_link.h"
+#include "platform/clock_thread.h"
 #include "sim/firmware_identity.h"
 #include "sim_harness.h"
 #include "support/sim_conversation.h"
@@ -163,6 +165,31 @@ TEST_F(SimPhoneLinkTest, MergedRepliesFailTheRequestThatGetsThem) {
               "Cannot Get the ESN Number of the Phone, Since the Received Data is Wrong with Wrong "
               "CRC Checksum");
     EXPECT_TRUE(link_.GetEsn(esn));
+}
+
+// A search thread and a job may talk to the two ports of one modem at the same time.
+TEST_F(SimPhoneLinkTest, BothPortsServeTwoThreadsAtOnce) {
+    Start();
+    ASSERT_TRUE(OpenDiag());
+    ASSERT_TRUE(at_.Port().Open(6, 115200, 8, 1));
+    int esnReads = 0;
+    int versionReads = 0;
+    std::thread diag = StartClockThread(sim_.clock, [&] {
+        for (int i = 0; i < 40; ++i) {
+            uint32_t esn = 0;
+            esnReads += link_.GetEsn(esn) && esn == ModemConfig{}.esn;
+        }
+    });
+    std::thread at = StartClockThread(sim_.clock, [&] {
+        for (int i = 0; i < 10; ++i) {
+            std::string version;
+            versionReads += at_.GetVersion(version) && version == ModemConfig{}.factoryVersion;
+        }
+    });
+    diag.join();
+    at.join();
+    EXPECT_EQ(esnReads, 40);
+    EXPECT_EQ(versionReads, 10);
 }
 
 // A modem taken to its boot loader, for the DLOAD and streaming faults.

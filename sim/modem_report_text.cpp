@@ -1,0 +1,67 @@
+#include "sim/modem_report_text.h"
+
+#include <sstream>
+
+namespace varnholt::sim {
+
+namespace {
+
+const char* PhaseName(ModemPhase phase) {
+    switch (phase) {
+        case ModemPhase::Normal:
+            return "normal";
+        case ModemPhase::Downloader:
+            return "downloader";
+        case ModemPhase::Programmer:
+            return "programmer";
+        case ModemPhase::Gone:
+            return "gone";
+    }
+    return "?";
+}
+
+const char* Comparison(const FlashedImage& image) {
+    if (!image.matchesFile) {
+        return "unchecked";
+    }
+    return *image.matchesFile ? "matches" : "differs";
+}
+
+}  // namespace
+
+std::string FormatReport(const ModemReport& report) {
+    std::ostringstream text;
+    text << "phase " << PhaseName(report.phase) << "\n";
+    text << "firmware " << report.firmware.version << " | " << report.firmware.buildId << "\n";
+    text << "ports " << (report.diagPresent ? report.diagPort : 0) << " "
+         << (report.atPresent ? report.atPort : 0) << "\n";
+    text << "restarts " << report.restarts << "\n";
+    text << "downmode " << int{report.downMode} << " autorun " << int{report.autorun} << "\n";
+    for (const auto& [file, image] : report.flashed) {
+        text << "flashed " << file << " " << image.size << " " << (image.closed ? "closed" : "open")
+             << " " << Comparison(image) << "\n";
+    }
+    for (const auto& [item, before] : report.nvBefore.Items()) {
+        auto now = report.nvNow.Items().find(item);
+        if (now == report.nvNow.Items().end() || now->second != before) {
+            text << "nv changed " << item << "\n";
+        }
+    }
+    for (const auto& [item, now] : report.nvNow.Items()) {
+        if (!report.nvBefore.Items().contains(item)) {
+            text << "nv changed " << item << "\n";
+        }
+    }
+    for (const SeenRequest& request : report.requests) {
+        text << "request " << request.time << " "
+             << (request.port == PortRole::Diag ? "diag" : "at") << " "
+             << RequestKindName(request.kind) << " " << request.argument;
+        if (!request.text.empty()) {
+            text << " " << request.text;
+        }
+        text << "\n";
+    }
+    return text.str();
+}
+
+}  // namespace varnholt::sim
