@@ -4,9 +4,13 @@
 
 namespace varnholt::sim {
 
+namespace {
+
 std::string ServiceEnumKey(const std::string& service) {
     return "SYSTEM\\CurrentControlSet\\Services\\" + service + "\\Enum";
 }
+
+}  // namespace
 
 std::vector<RegistryEntry> DriverRegistryEntries(const std::vector<std::string>& knownServices,
                                                  const std::vector<DriverPort>& ports) {

@@ -29,7 +29,4 @@ struct DriverPort {
 std::vector<RegistryEntry> DriverRegistryEntries(const std::vector<std::string>& knownServices,
                                                  const std::vector<DriverPort>& ports);
 
-// The key a value lives under, for removing a whole key.
-std::string ServiceEnumKey(const std::string& service);
-
 }  // namespace varnholt::sim

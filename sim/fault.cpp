@@ -1,5 +1,6 @@
 #include "sim/fault.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 
@@ -40,6 +41,18 @@ std::optional<uint32_t> Number(std::string_view text) {
     return value;
 }
 
+// Cuts text at the first separator: text keeps what stands before it, the result is what follows.
+// Nothing when there is no separator.
+std::optional<std::string_view> SplitOff(std::string_view& text, char separator) {
+    const size_t at = text.find(separator);
+    if (at == std::string_view::npos) {
+        return std::nullopt;
+    }
+    std::string_view rest = text.substr(at + 1);
+    text = text.substr(0, at);
+    return rest;
+}
+
 // "first", "first*", "first+times"
 bool ParseOccurrences(std::string_view text, Fault& fault) {
     if (text.ends_with('*')) {
@@ -49,18 +62,14 @@ bool ParseOccurrences(std::string_view text, Fault& fault) {
             return true;
         }
     }
-    std::string_view timesText;
-    if (auto plus = text.find('+'); plus != std::string_view::npos) {
-        timesText = text.substr(plus + 1);
-        text = text.substr(0, plus);
-    }
+    auto timesText = SplitOff(text, '+');
     auto first = Number(text);
     if (!first || *first == 0) {
         return false;
     }
     fault.first = *first;
-    if (!timesText.empty()) {
-        auto times = Number(timesText);
+    if (timesText) {
+        auto times = Number(*timesText);
         if (!times || *times == 0 || fault.times == 0) {
             return false;
         }
@@ -69,36 +78,26 @@ bool ParseOccurrences(std::string_view text, Fault& fault) {
     return true;
 }
 
+// "action", "action:value", "action:value,value2"
 bool ParseAction(std::string_view text, Fault& fault) {
-    std::string_view values;
-    if (auto colon = text.find(':'); colon != std::string_view::npos) {
-        values = text.substr(colon + 1);
-        text = text.substr(0, colon);
-    }
-    bool known = false;
-    for (auto [name, action] : kActions) {
-        if (name == text) {
-            fault.action = action;
-            known = true;
-        }
-    }
-    if (!known) {
+    auto values = SplitOff(text, ':');
+    auto known = std::find_if(kActions.begin(), kActions.end(),
+                              [&](const auto& entry) { return entry.first == text; });
+    if (known == kActions.end()) {
         return false;
     }
-    if (values.empty()) {
+    fault.action = known->second;
+    if (!values) {
         return true;
     }
-    std::string_view second;
-    if (auto comma = values.find(','); comma != std::string_view::npos) {
-        second = values.substr(comma + 1);
-        values = values.substr(0, comma);
-        auto value2 = Number(second);
+    if (auto second = SplitOff(*values, ',')) {
+        auto value2 = Number(*second);
         if (!value2) {
             return false;
         }
         fault.value2 = *value2;
     }
-    auto value = Number(values);
+    auto value = Number(*values);
     if (!value) {
         return false;
     }
@@ -118,15 +117,12 @@ std::string FaultActionNames() {
 }
 
 std::optional<Fault> ParseFault(std::string_view text) {
-    auto equals = text.find('=');
-    if (equals == std::string_view::npos) {
-        return std::nullopt;
-    }
+    std::string_view selector = text;
+    auto action = SplitOff(selector, '=');
     Fault fault;
-    if (!ParseAction(text.substr(equals + 1), fault)) {
+    if (!action || !ParseAction(*action, fault)) {
         return std::nullopt;
     }
-    std::string_view selector = text.substr(0, equals);
     std::string_view occurrences;
     if (auto at = selector.find_first_of("@*"); at != std::string_view::npos) {
         occurrences = selector.substr(selector[at] == '@' ? at + 1 : at);
@@ -135,13 +131,12 @@ std::optional<Fault> ParseFault(std::string_view text) {
             return std::nullopt;
         }
     }
-    if (auto hash = selector.find('#'); hash != std::string_view::npos) {
-        auto item = Number(selector.substr(hash + 1));
+    if (auto itemText = SplitOff(selector, '#')) {
+        auto item = Number(*itemText);
         if (!item || *item > 0xFFFF) {
             return std::nullopt;
         }
         fault.item = static_cast<uint16_t>(*item);
-        selector = selector.substr(0, hash);
     }
     auto kind = ParseRequestKind(selector);
     if (!kind) {

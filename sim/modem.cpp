@@ -20,6 +20,13 @@ bool StartsWithAt(std::span<const uint8_t> bytes) {
     return bytes.size() >= 2 && std::toupper(bytes[0]) == 'A' && std::toupper(bytes[1]) == 'T';
 }
 
+// Commands are taken regardless of case.
+std::string Upper(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return text;
+}
+
 }  // namespace
 
 bool SimulatedModem::Exchange::Has(FaultAction action) const {
@@ -141,10 +148,7 @@ void SimulatedModem::ReceiveDiagPort(std::span<const uint8_t> bytes) {
 }
 
 void SimulatedModem::HandleDiagPortText(const std::string& line) {
-    std::string upper = line;
-    std::transform(upper.begin(), upper.end(), upper.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    if (upper != "AT$QCDMG" || phase_ != ModemPhase::Normal) {
+    if (Upper(line) != "AT$QCDMG" || phase_ != ModemPhase::Normal) {
         return;  // the DIAG port ignores other text
     }
     Exchange exchange = Begin(PortRole::Diag, {RequestKind::QcDmg}, line);
@@ -213,9 +217,7 @@ void SimulatedModem::HandleAtLine(std::string line) {
     if (line.empty()) {
         return;
     }
-    std::string upper = line;
-    std::transform(upper.begin(), upper.end(), upper.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    const std::string upper = Upper(line);
     RequestKind kind = RequestKind::AtOther;
     if (upper == "AT+GMR") {
         kind = RequestKind::AtGmr;
@@ -361,14 +363,6 @@ void SimulatedModem::RecordFlashed(const std::string& file, std::vector<uint8_t>
     FlashedImage image{file, bytes.size(), closed, imageSet_.Matches(file, bytes)};
     flashed_[file] = image;
     flashedBytes_[file] = std::move(bytes);
-}
-
-std::optional<std::vector<uint8_t>> SimulatedModem::FlashedBytes(const std::string& file) const {
-    auto it = flashedBytes_.find(file);
-    if (it == flashedBytes_.end()) {
-        return std::nullopt;
-    }
-    return it->second;
 }
 
 ModemReport SimulatedModem::Report() const {

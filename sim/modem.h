@@ -67,11 +67,8 @@ class SimulatedModem {
 
     ModemPort& Port(PortRole role) { return role == PortRole::Diag ? diag_ : at_; }
     const ModemConfig& Config() const { return config_; }
-    ModemPhase Phase() const { return phase_; }
     void AddFault(const Fault& fault) { faults_.Add(fault); }
     ModemReport Report() const;
-    // The bytes of a flashed image; nothing when it was never flashed.
-    std::optional<std::vector<uint8_t>> FlashedBytes(const std::string& file) const;
 
   private:
     struct Reply {

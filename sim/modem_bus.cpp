@@ -36,11 +36,6 @@ ModemReport ModemBus::Modem::Report() const {
     return bus_->modems_[index_]->Report();
 }
 
-std::optional<std::vector<uint8_t>> ModemBus::Modem::FlashedBytes(const std::string& file) const {
-    std::lock_guard lock(bus_->mutex_);
-    return bus_->modems_[index_]->FlashedBytes(file);
-}
-
 void ModemBus::Modem::AddFault(const Fault& fault) {
     std::lock_guard lock(bus_->mutex_);
     bus_->modems_[index_]->AddFault(fault);

@@ -36,7 +36,6 @@ class ModemBus {
     class Modem {
       public:
         ModemReport Report() const;
-        std::optional<std::vector<uint8_t>> FlashedBytes(const std::string& file) const;
         void AddFault(const Fault& fault);
 
       private:
