@@ -1,0 +1,21 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace varnholt {
+
+// A machine-wide token held for the life of the process, so that a second start can tell.
+class InstanceToken {
+  public:
+    virtual ~InstanceToken() = default;
+};
+
+class SingleInstance {
+  public:
+    virtual ~SingleInstance() = default;
+    // The token, or nothing when another process already holds one of this name.
+    virtual std::unique_ptr<InstanceToken> Claim(const std::string& name) = 0;
+};
+
+}  // namespace varnholt
