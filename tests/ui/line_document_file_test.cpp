@@ -53,6 +53,7 @@ struct RefusedCase {
     void (*damage)(LineRecord&);
     int line;
     const char* reason;
+    friend void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class RefusedFileTest : public testing::TestWithParam<RefusedCase> {};
