@@ -1,19 +1,10 @@
 #include "imageset/image_paths.h"
 
-#include <algorithm>
-#include <cstring>
-
 namespace varnholt {
 namespace {
 
 // The longest name recorded in a 256-byte field.
 constexpr size_t kLongestRecordedName = sizeof("qcsblhd_cfgdata.mbn") - 1;
-
-template <size_t N>
-void SetField(char (&field)[N], const std::string& text) {
-    std::memset(field, 0, N);
-    std::memcpy(field, text.data(), std::min(text.size(), N - 1));
-}
 
 }  // namespace
 
@@ -26,18 +17,19 @@ bool FitsLineRecord(const std::string& installFolder) {
 }
 
 void RecordImagePaths(LineRecord& record, const std::string& installFolder) {
-    SetField(record.imageFolder, installFolder);
-    SetField(record.partitionImagePath, ImageSetPath(installFolder, "partition.mbn"));
+    SetRecordText(record.imageFolder, installFolder);
+    SetRecordText(record.partitionImagePath, ImageSetPath(installFolder, "partition.mbn"));
     // No pbl.mbn is part of the set; the path is recorded all the same and nothing reads it.
-    SetField(record.primaryBootLoaderPath, ImageSetPath(installFolder, "pbl.mbn"));
-    SetField(record.qcsblhdCfgdataImagePath, ImageSetPath(installFolder, "qcsblhd_cfgdata.mbn"));
-    SetField(record.qcsblImagePath, ImageSetPath(installFolder, "qcsbl.mbn"));
-    SetField(record.oemsblhdImagePath, ImageSetPath(installFolder, "oemsblhd.mbn"));
-    SetField(record.oemsblImagePath, ImageSetPath(installFolder, "oemsbl.mbn"));
-    SetField(record.amsshdImagePath, ImageSetPath(installFolder, "amsshd.mbn"));
-    SetField(record.amssImagePath, ImageSetPath(installFolder, "amss.mbn"));
-    SetField(record.efsImagePath, ImageSetPath(installFolder, "efs.mbn"));
-    SetField(record.flashProgrammerPath, ImageSetPath(installFolder, "armprg.bin"));
+    SetRecordText(record.primaryBootLoaderPath, ImageSetPath(installFolder, "pbl.mbn"));
+    SetRecordText(record.qcsblhdCfgdataImagePath,
+                  ImageSetPath(installFolder, "qcsblhd_cfgdata.mbn"));
+    SetRecordText(record.qcsblImagePath, ImageSetPath(installFolder, "qcsbl.mbn"));
+    SetRecordText(record.oemsblhdImagePath, ImageSetPath(installFolder, "oemsblhd.mbn"));
+    SetRecordText(record.oemsblImagePath, ImageSetPath(installFolder, "oemsbl.mbn"));
+    SetRecordText(record.amsshdImagePath, ImageSetPath(installFolder, "amsshd.mbn"));
+    SetRecordText(record.amssImagePath, ImageSetPath(installFolder, "amss.mbn"));
+    SetRecordText(record.efsImagePath, ImageSetPath(installFolder, "efs.mbn"));
+    SetRecordText(record.flashProgrammerPath, ImageSetPath(installFolder, "armprg.bin"));
 }
 
 }  // namespace varnholt

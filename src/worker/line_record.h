@@ -1,7 +1,11 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
 
 namespace varnholt {
 
@@ -43,5 +47,23 @@ static_assert(offsetof(LineRecord, diagPort) == 4116);
 static_assert(offsetof(LineRecord, baudRate) == 4124);
 static_assert(offsetof(LineRecord, defaultNvFile) == 4128);
 static_assert(offsetof(LineRecord, reservedText2) == 4388);
+
+// Writes a text into a record field, zero-padded. False, and the field left empty, when the
+// text and its terminator do not fit: a cut path would name another file.
+template <size_t N>
+bool SetRecordText(char (&field)[N], std::string_view text) {
+    std::memset(field, 0, N);
+    if (text.size() >= N) {
+        return false;
+    }
+    std::memcpy(field, text.data(), text.size());
+    return true;
+}
+
+// A record field as text, up to its terminator or its end.
+template <size_t N>
+std::string RecordText(const char (&field)[N]) {
+    return std::string(field, std::find(field, field + N, '\0'));
+}
 
 }  // namespace varnholt

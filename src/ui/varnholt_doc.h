@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ui/line_document_file.h"
+#include "worker/workbench.h"
+
+namespace varnholt {
+
+// The one document: the eight line records with their links and run-time values (held by the
+// workbench's lines), and the program-wide values the jobs read.
+class CVarnholtDoc {
+  public:
+    CVarnholtDoc(Clock& clock, Registry& registry, SerialDeviceFactory& devices,
+                 const ServiceCode& serviceCode);
+
+    Workbench& Bench() { return bench_; }
+    LineContext& Line(int line) { return bench_.Line(line); }
+
+    // The defaults of a new document: the flash programmer in the program's folder, the NV
+    // backup files in the NV folder. Both folder texts end with their separator. False when a
+    // path does not fit its record field.
+    bool NewDocument(const std::string& programFolder, const std::string& nvFolder);
+
+    std::vector<uint8_t> Store();
+    // The empty text when the file was taken; otherwise why it was refused, nothing of it used.
+    std::string Load(const std::vector<uint8_t>& file);
+
+    int32_t NvRestoreMode() const { return nvRestoreMode_; }
+    void SetNvRestoreMode(int32_t mode) { nvRestoreMode_ = mode; }
+    bool ReplugEnabled() const { return replugEnable_ != 0; }
+
+  private:
+    LineRecords Records();
+
+    Workbench bench_;
+    int32_t nvRestoreMode_ = 2;
+    int32_t replugEnable_ = 1;
+};
+
+}  // namespace varnholt
