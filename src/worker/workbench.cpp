@@ -34,17 +34,29 @@ Workbench::Workbench(Clock& clock, Registry& registry, SerialDeviceFactory& devi
     jobs_[LineOperation::Repair] = RepairJob();
 }
 
-Workbench::~Workbench() {
+Workbench::~Workbench() { Shutdown(); }
+
+void Workbench::Shutdown() {
     {
         ParkedScope parked(clock_);
         for (auto& job : jobThreads_) {
             job.thread.join();
         }
+        jobThreads_.clear();
     }
     for (auto& search : search_) {
         search.reset();
     }
     retiredSearches_.clear();
+}
+
+bool Workbench::AnyLineBusy() {
+    for (const auto& line : lines_) {
+        if (line->IsBusy()) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void Workbench::Attach(LineReporter& reporter, MessageBoxes& boxes) {

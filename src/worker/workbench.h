@@ -34,6 +34,8 @@ class Workbench {
     // Ends the search threads and waits for every job thread. Display operations must no longer
     // wait for the destroying thread by then.
     ~Workbench();
+    // The same, earlier: for an owner whose reporter must outlive every thread of the lines.
+    void Shutdown();
     Workbench(const Workbench&) = delete;
     Workbench& operator=(const Workbench&) = delete;
 
@@ -53,6 +55,7 @@ class Workbench {
     // thread between their rounds. The view's hook runs once the line is busy. False when
     // nothing was started. Never waits for another thread.
     bool StartJob(int line, const std::function<void()>& onBusy = {});
+    bool AnyLineBusy();
     // Clearing the busy flag is the whole request; a job sees it where it looks.
     void RequestStop(int line) { Line(line).SetBusy(false); }
     // The worker's share of the end of a run, called on the job's thread (the view's EndLineRun

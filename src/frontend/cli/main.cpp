@@ -1,0 +1,192 @@
+// The terminal front end: the upgrade form in a terminal, START from the keyboard.
+#include <CLI/CLI.hpp>
+
+#include <atomic>
+#include <csignal>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <memory>
+#include <optional>
+
+#include <unistd.h>
+
+#include "frontend/cli/line_input.h"
+#include "frontend/cli/terminal_form.h"
+#include "frontend/cli/terminal_message_boxes.h"
+#include "frontend/cli/ui_loop.h"
+#include "link/service_code.h"
+#include "platform/embedded_resource_source.h"
+#include "platform/install_layout.h"
+#include "platform/memory_registry.h"
+#include "platform/real_clock.h"
+#include "platform/system_library_loader.h"
+#include "platform/system_local_time.h"
+#include "platform/system_platform.h"
+#include "platform/system_shared_file_access.h"
+#include "sim/in_process_serial.h"
+#include "sim/modem_bus.h"
+#include "sim/modem_verdict.h"
+#include "ui/application.h"
+#include "worker/replug_device.h"
+
+namespace varnholt {
+namespace {
+
+std::atomic<bool> closeRequested{false};
+
+void RequestClose(int) { closeRequested = true; }
+
+struct Options {
+    bool simulate = false;
+    bool yes = false;
+    std::string documentFile;
+};
+
+// Ends the process as the design's four ends do: the loop stops and main leaves at once, without
+// the view's clean-up.
+class LoopProcessExit : public ProcessExit {
+public:
+    explicit LoopProcessExit(UiLoop& loop) : loop_(loop) {}
+    void Exit(int exitCode, const std::string& reason) override {
+        if (!reason.empty()) {
+            std::cerr << "varnholt: " << reason << "\n";
+        }
+        ended_ = true;
+        loop_.Quit(exitCode);
+    }
+    bool Ended() const { return ended_; }
+
+private:
+    UiLoop& loop_;
+    std::atomic<bool> ended_{false};
+};
+
+std::optional<std::vector<uint8_t>> ReadDocumentFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return std::nullopt;
+    }
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+int Run(const Options& options) {
+    std::string reason;
+    ServiceCode serviceCode;
+    if (!ServiceCodeFromEnvironment(serviceCode, reason)) {
+        std::cerr << "varnholt: " << reason << "\n";
+        return 2;
+    }
+    const std::optional<uint16_t> vendorId =
+        UsbVendorIdFromSetting(std::getenv("VARNHOLT_USB_VID"), reason);
+    if (!vendorId) {
+        std::cerr << "varnholt: " << reason << "\n";
+        return 2;
+    }
+
+    RealClock clock;
+    SystemPlatform system = MakeSystemPlatform(clock);
+    const InstallLayout layout = PlatformInstallLayout();
+
+    // The simulated modem stands in for the drivers and the hardware when asked.
+    MemoryRegistry simulatedRegistry;
+    std::optional<sim::ModemBus> bus;
+    std::optional<sim::InProcessSerialFactory> simulatedPorts;
+    std::optional<sim::ModemBus::Modem> modem;
+    if (options.simulate) {
+        bus.emplace(clock, simulatedRegistry);
+        sim::ModemConfig config;
+        config.imageSet = layout.InstallFolder();
+        config.renumberOnRestart = true;
+        modem = bus->AddModem(config);
+        simulatedPorts.emplace(*bus);
+    }
+    Registry& registry = options.simulate ? bus->RegistryView() : *system.registry;
+    SerialDeviceFactory& devices =
+        options.simulate ? static_cast<SerialDeviceFactory&>(*simulatedPorts) : *system.serialDevices;
+
+    UiLoop loop;
+    const bool terminal = isatty(STDOUT_FILENO) != 0;
+    TerminalForm form(loop, std::cout, terminal);
+    LineInput input(std::cin);
+    TerminalMessageBoxes boxes(loop, form, input, std::cout, options.yes);
+    LoopProcessExit processExit(loop);
+    SystemLibraryLoader libraries;
+    SystemLocalTime localTime;
+    SystemSharedFileAccess files;
+    EmbeddedResourceSource resources;
+
+    auto application = std::make_unique<Application>(
+        clock, registry, devices, serviceCode,
+        ViewServices{form, boxes, processExit, *system.instances, files, resources, libraries,
+                     localTime, layout, std::filesystem::current_path().string(),
+                     ReplugDeviceText(*vendorId)});
+    if (!options.documentFile.empty()) {
+        std::optional<std::vector<uint8_t>> file = ReadDocumentFile(options.documentFile);
+        const std::string refused =
+            file ? application->Doc().Load(*file) : "cannot read the document file " + options.documentFile;
+        if (!refused.empty()) {
+            std::cerr << "varnholt: " << refused << "\n";
+            return 2;
+        }
+    } else if (!application->NewDocument(system.programFolder, system.nvFolder)) {
+        std::cerr << "varnholt: the program's folder is too long for the line records\n";
+        return 2;
+    }
+    if (!application->View().InitialUpdate()) {
+        return loop.Run([] {});
+    }
+    form.Show();
+
+    std::signal(SIGINT, RequestClose);
+    std::signal(SIGTERM, RequestClose);
+    bool started = false;
+    const int exitCode = loop.Run([&] {
+        if (closeRequested.exchange(false)) {
+            if (application->CloseRequest(boxes)) {
+                loop.Quit(0);
+            }
+            return;
+        }
+        const bool pressed = input.TryNext().has_value() || (options.yes && !started);
+        if (pressed && form.StartEnabled()) {
+            started = true;
+            application->View().StartLine(0);
+            if (options.yes && !application->Doc().Line(0).IsBusy()) {
+                loop.Quit(1);  // refused: the image set is incomplete
+            }
+        } else if (options.yes && started && form.LineFailed()) {
+            loop.Quit(1);  // the scripted upgrade ended without success
+        }
+    });
+    form.BreakLine();
+    if (modem) {
+        std::cout << sim::DescribeVerdict(modem->Report()) << std::flush;
+    }
+    if (processExit.Ended()) {
+        std::cout.flush();
+        std::exit(exitCode);  // at once, as after a successful upgrade: the image set stays
+    }
+    application.reset();
+    return exitCode;
+}
+
+}  // namespace
+}  // namespace varnholt
+
+int main(int argc, char** argv) {
+    varnholt::Options options;
+    CLI::App app{
+        "Varnholt upgrades the firmware of an MSM6246 USB modem and keeps its NV items.\n"
+        "Settings from the environment: VARNHOLT_SPC (six-digit service programming code, "
+        "default 000000), VARNHOLT_USB_VID (USB vendor id of the re-plug, default 05C6), "
+        "VARNHOLT_STATE_DIR (folder of the port links and the registry file)."};
+    app.add_flag("--simulate", options.simulate,
+                 "upgrade a simulated modem inside this process instead of a real one");
+    app.add_flag("--yes", options.yes,
+                 "press START as soon as a modem is found and answer every message box");
+    app.add_option("document", options.documentFile, "a document file of eight line records")
+        ->check(CLI::ExistingFile);
+    CLI11_PARSE(app, argc, argv);
+    return varnholt::Run(options);
+}

@@ -1,0 +1,40 @@
+#include "ui/application.h"
+
+#include <utility>
+
+
+namespace varnholt {
+
+Application::Application(Clock& clock, Registry& registry, SerialDeviceFactory& devices,
+                         const ServiceCode& serviceCode, ViewServices services)
+    : doc_(std::make_unique<CVarnholtDoc>(clock, registry, devices, serviceCode)),
+      view_(std::make_unique<CVarnholtView>(*doc_, std::move(services))) {}
+
+Application::~Application() {
+    doc_->Bench().Shutdown();
+    view_.reset();
+    doc_.reset();
+}
+
+bool Application::NewDocument(const std::string& programFolder, const std::string& nvFolder) {
+    return doc_->NewDocument(programFolder, nvFolder);
+}
+
+bool Application::CloseRequest(MessageBoxes& boxes) {
+    if (!doc_->Bench().AnyLineBusy()) {
+        return true;
+    }
+    const BoxAnswer answer = boxes.Show(
+        "Uppgradering av modemet pågår. Avbryt ej pågående uppdateringsprocess då detta kan "
+        "skada ert usb-modem. Är du säker på att du vill avbryta?",
+        "Varning", BoxIcon::Error, BoxButtons::YesNo);
+    if (answer != BoxAnswer::Yes) {
+        return false;
+    }
+    for (int line = 0; line < kLineCount; ++line) {
+        doc_->Bench().RequestStop(line);
+    }
+    return true;
+}
+
+}  // namespace varnholt

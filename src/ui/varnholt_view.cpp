@@ -1,0 +1,196 @@
+#include "ui/varnholt_view.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "imageset/check_image_set.h"
+#include "imageset/extract_image.h"
+#include "imageset/image_paths.h"
+#include "imageset/prepare_install_folder.h"
+#include "imageset/remove_image_set.h"
+#include "ui/form_description.h"
+#include "worker/modem_control.h"
+
+namespace varnholt {
+
+namespace {
+
+constexpr int kStartButton = 1008;
+
+bool ShowsModem(const std::string& phoneText) {
+    return !phoneText.empty() && phoneText != "NULL" && phoneText != "No Phone";
+}
+
+}  // namespace
+
+CVarnholtView::CVarnholtView(CVarnholtDoc& doc, ViewServices services)
+    : doc_(doc),
+      services_(std::move(services)),
+      log_(*this, services_.workingDirectory, services_.localTime,
+           [this](int line) { return doc_.Line(line).Link().Mode() == LinkMode::Dload; }) {
+    doc_.Bench().Attach(*this, services_.boxes);
+}
+
+CVarnholtView::~CVarnholtView() {
+    if (imageSetExtracted_) {
+        RemoveImageSet(services_.layout, [this] {
+            if (replug_) {
+                replug_->UnloadLibrary();
+            }
+        });
+    }
+}
+
+bool CVarnholtView::InitialUpdate() {
+    SetUpTexts();
+    if (!CheckSingleInstance()) {
+        return false;
+    }
+    services_.form.SetTitle(UpgradeForm().title);
+    if (!PrepareInstallFolder(services_.layout, services_.processExit)) {
+        return false;
+    }
+    RecordImagePaths(doc_.Line(0).Record(), services_.layout.InstallFolder());
+    ExtractImageSet(services_.resources, services_.layout);
+    imageSetExtracted_ = true;
+
+    for (int line = 0; line < kLineCount; ++line) {
+        ShowDiagPort(line);
+        ShowPhoneText(line);
+        SetLineControls(line, true);
+        ShowProgress(line, 0);
+    }
+    services_.form.SetEnabled(kStartButton, false);
+
+    const std::string libraryPath =
+        ImageSetPath(services_.layout.InstallFolder(), services_.layout.companionLibraryName);
+    replug_ = std::make_unique<ReplugThread>(doc_.Bench().TheClock(), services_.libraries,
+                                             libraryPath, services_.replugDeviceText,
+                                             [this] { return doc_.ReplugEnabled(); });
+    doc_.Bench().AttachReplug(*replug_);
+    replug_->Start();
+
+    for (int line : {0, 1}) {
+        LineContext& context = doc_.Line(line);
+        if (context.DataPort() != 0) {
+            ToggleDiagPort(context, [this, line](bool enabled) {
+                services_.form.SetEnabled(ControlsOfLine(line).startButton, enabled);
+            });
+        }
+        if (context.DiagPort() == 0) {
+            context.SetPhone(context.GetPhoneState(), "NULL");
+            ShowPhoneText(line);
+        } else {
+            doc_.Bench().StartSearch(line);
+        }
+    }
+    return true;
+}
+
+void CVarnholtView::SetUpTexts() {
+    for (const ControlDescription& control : VisibleControls()) {
+        if (control.id != kNoControlId && !control.text.empty()) {
+            services_.form.SetText(control.id, std::string(control.text));
+        }
+    }
+}
+
+bool CVarnholtView::CheckSingleInstance() {
+    instance_ = services_.instances.Claim(kInstanceName);
+    if (instance_) {
+        return true;
+    }
+    services_.boxes.Show("Programmet körs redan. Var god stäng detta och starta på nytt!", "Fel",
+                         BoxIcon::Error, BoxButtons::Ok);
+    services_.processExit.Exit(0, "another instance is running");
+    return false;
+}
+
+void CVarnholtView::StartLine(int line) {
+    doc_.Bench().StartJob(line, [this, line] {
+        SetStartEnabledOfIdleLines(false);
+        SetLineControls(line, false);
+    });
+    SetStartEnabledOfIdleLines(true);
+}
+
+void CVarnholtView::SetStartEnabledOfIdleLines(bool enabled) {
+    for (int other = 0; other < kLineCount; ++other) {
+        if (!doc_.Line(other).IsBusy()) {
+            SetLineControls(other, enabled);
+        }
+    }
+}
+
+void CVarnholtView::SetLineControls(int line, bool startEnabled) {
+    services_.form.SetEnabled(kStartButton, !doc_.Bench().AnyLineBusy());
+    const LineControls& controls = ControlsOfLine(line);
+    services_.form.SetEnabled(controls.startButton, startEnabled);
+    services_.form.SetEnabled(controls.stopButton, !startEnabled);
+}
+
+void CVarnholtView::LogLine(int line, const std::string& text, bool stamped) {
+    log_.LogLine(line, text, stamped);
+}
+
+void CVarnholtView::FinishLine(int line, const std::string& text, Outcome outcome) {
+    log_.FinishLine(line, text, outcome);
+}
+
+void CVarnholtView::ShowStatusText(int line, const std::string& text) {
+    services_.form.SetText(ControlsOfLine(line).statusText, text);
+}
+
+void CVarnholtView::ShowProgress(int line, int percent) {
+    const LineControls& controls = ControlsOfLine(line);
+    if (percent == 0) {
+        services_.form.SetProgressRange(controls.progressBar, 0, 100);
+    }
+    services_.form.SetProgressPosition(controls.progressBar, percent);
+    services_.form.SetText(controls.percentText, std::to_string(std::min(percent, 100)) + "%");
+}
+
+void CVarnholtView::SetLineState(int line, LineState state) {
+    const auto value = static_cast<int32_t>(state);
+    if (value < 0 || value > 3) {
+        return;
+    }
+    services_.form.SetBitmap(ControlsOfLine(line).statePicture, StateBitmap(state));
+}
+
+void CVarnholtView::ShowDiagPort(int line) {
+    const int32_t port = doc_.Line(line).DiagPort();
+    services_.form.SetText(ControlsOfLine(line).diagPortText,
+                           port == 0 ? std::string("NULL") : "COM" + std::to_string(port));
+}
+
+void CVarnholtView::ShowPhoneText(int line) {
+    LineContext& context = doc_.Line(line);
+    const std::string text = context.PhoneText();
+    services_.form.SetText(ControlsOfLine(line).phoneText, text);
+    if (line != 0) {
+        return;
+    }
+    if (ShowsModem(text)) {
+        ShowStatusText(0, "Ready,Now press the button DOWNLOAD to start the update");
+        if (!context.IsBusy()) {
+            services_.form.SetEnabled(kStartButton, true);
+        }
+    } else {
+        ShowStatusText(0, "Waiting...");
+        services_.form.SetEnabled(kStartButton, false);
+    }
+}
+
+void CVarnholtView::EndLineRun(int line, Outcome outcome, bool linkInDloadMode) {
+    const auto value = static_cast<int32_t>(outcome);
+    if (value >= 0 && value <= 5) {
+        SetLineState(line, OutcomePasses(outcome) ? LineState::Passed : LineState::Failed);
+    }
+    doc_.Bench().EndLineRun(line, outcome, linkInDloadMode);
+    SetLineControls(line, true);
+    services_.form.SetProgressPosition(ControlsOfLine(line).progressBar, 0);
+    ShowProgress(line, 0);
+}
+
+}  // namespace varnholt

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "log/action_log.h"
+#include "platform/install_layout.h"
+#include "platform/library_loader.h"
+#include "platform/local_time.h"
+#include "platform/process_exit.h"
+#include "platform/resource_source.h"
+#include "platform/shared_file_access.h"
+#include "platform/single_instance.h"
+#include "ui/form.h"
+#include "ui/varnholt_doc.h"
+#include "worker/line_reporter.h"
+#include "worker/message_boxes.h"
+#include "worker/replug_thread.h"
+
+namespace varnholt {
+
+// What the view needs of the world beyond its document.
+struct ViewServices {
+    Form& form;
+    MessageBoxes& boxes;
+    ProcessExit& processExit;
+    SingleInstance& instances;
+    SharedFileAccess& files;
+    ResourceSource& resources;
+    LibraryLoader& libraries;
+    LocalTimeSource& localTime;
+    InstallLayout layout;
+    std::string workingDirectory;
+    std::string replugDeviceText;
+};
+
+// The upgrade view's logic: sets everything up before the window is shown, starts a line's job
+// on START, and carries out the display operations that jobs, search threads and the log call
+// from their own threads. The form does the drawing on its UI thread.
+class CVarnholtView : public LineReporter {
+public:
+    static constexpr const char* kInstanceName =
+        "ORVANECORVIN,0x12,0xab,0x4f,0x06,0xab,0x1e,0x2c,0x8d,0x9b,0x1d,0x66";
+
+    CVarnholtView(CVarnholtDoc& doc, ViewServices services);
+    // Removes the extracted image set once no thread can call into the companion library.
+    ~CVarnholtView() override;
+
+    // False when the process has been ended (a second instance, no install folder).
+    bool InitialUpdate();
+    void StartLine(int line);
+    void SetLineControls(int line, bool startEnabled);
+
+    void LogLine(int line, const std::string& text, bool stamped) override;
+    void FinishLine(int line, const std::string& text, Outcome outcome) override;
+    void ShowStatusText(int line, const std::string& text) override;
+    void ShowProgress(int line, int percent) override;
+    void SetLineState(int line, LineState state) override;
+    void ShowDiagPort(int line) override;
+    void ShowPhoneText(int line) override;
+    void EndLineRun(int line, Outcome outcome, bool linkInDloadMode) override;
+
+    ActionLog& Log() { return log_; }
+
+private:
+    bool CheckSingleInstance();
+    void SetUpTexts();
+    void SetStartEnabledOfIdleLines(bool enabled);
+
+    CVarnholtDoc& doc_;
+    ViewServices services_;
+    ActionLog log_;
+    std::unique_ptr<InstanceToken> instance_;
+    std::unique_ptr<ReplugThread> replug_;
+    bool imageSetExtracted_ = false;
+};
+
+}  // namespace varnholt
