@@ -5,17 +5,19 @@
 
 namespace varnholt {
 
-void PrepareInstallFolder(const InstallLayout& layout, ProcessExit& exit) {
+bool PrepareInstallFolder(const InstallLayout& layout, ProcessExit& exit) {
     for (const std::string& level : layout.folderLevels) {
         if (!EnsureDirectory(level)) {
             exit.Exit(0, "Cannot create the install folder " + level);
-            return;
+            return false;
         }
     }
     if (!FitsLineRecord(layout.InstallFolder())) {
         exit.Exit(0, "The install folder " + layout.InstallFolder() +
                          " is too long for the image paths of a line record");
+        return false;
     }
+    return true;
 }
 
 }  // namespace varnholt

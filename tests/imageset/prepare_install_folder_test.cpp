@@ -30,7 +30,7 @@ TEST(PrepareInstallFolderTest, CreatesEveryMissingLevelInTurn) {
     std::filesystem::create_directory(PathFromUtf8(base));
     RecordingExit exit;
 
-    PrepareInstallFolder({{base, service, install}, "ResetUSB.lib"}, exit);
+    EXPECT_TRUE(PrepareInstallFolder({{base, service, install}, "ResetUSB.lib"}, exit));
 
     EXPECT_TRUE(exit.codes.empty());
     EXPECT_TRUE(std::filesystem::is_directory(PathFromUtf8(install)));
@@ -44,7 +44,7 @@ TEST(PrepareInstallFolderTest, EndsTheProcessWhenALevelCannotBeCreated) {
         Utf8FromPath(temp.Path() / "missing" / "Windows Service" / "HOLLINnewversion");
     RecordingExit exit;
 
-    PrepareInstallFolder({{service, install}, "ResetUSB.lib"}, exit);
+    EXPECT_FALSE(PrepareInstallFolder({{service, install}, "ResetUSB.lib"}, exit));
 
     EXPECT_EQ(exit.codes, std::vector<int>({0}));
     EXPECT_EQ(exit.reasons,
@@ -57,7 +57,7 @@ TEST(PrepareInstallFolderTest, EndsTheProcessWhenTheImagePathsWouldNotFitTheLine
     const std::string install = Utf8FromPath(temp.Path() / std::string(240, 'n'));
     RecordingExit exit;
 
-    PrepareInstallFolder({{install}, "ResetUSB.lib"}, exit);
+    EXPECT_FALSE(PrepareInstallFolder({{install}, "ResetUSB.lib"}, exit));
 
     EXPECT_EQ(exit.codes, std::vector<int>({0}));
 }
