@@ -2,7 +2,6 @@
 
 #include <utility>
 
-
 namespace varnholt {
 
 Application::Application(Clock& clock, Registry& registry, SerialDeviceFactory& devices,

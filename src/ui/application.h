@@ -11,7 +11,7 @@ namespace varnholt {
 // The program as a whole: its one document and one view, how a close request is answered, and
 // the order in which they go away.
 class Application {
-public:
+  public:
     Application(Clock& clock, Registry& registry, SerialDeviceFactory& devices,
                 const ServiceCode& serviceCode, ViewServices services);
     // Running jobs and search threads end before the view and the links they use.
@@ -26,7 +26,7 @@ public:
     // Yes every running job is asked to stop.
     bool CloseRequest(MessageBoxes& boxes);
 
-private:
+  private:
     std::unique_ptr<CVarnholtDoc> doc_;
     std::unique_ptr<CVarnholtView> view_;
 };

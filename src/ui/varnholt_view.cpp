@@ -46,7 +46,7 @@ bool CVarnholtView::InitialUpdate() {
     if (!CheckSingleInstance()) {
         return false;
     }
-    services_.form.SetTitle(UpgradeForm().title);
+    services_.form.SetTitle(std::string(UpgradeForm().title));
     if (!PrepareInstallFolder(services_.layout, services_.processExit)) {
         return false;
     }

@@ -38,7 +38,7 @@ struct ViewServices {
 // on START, and carries out the display operations that jobs, search threads and the log call
 // from their own threads. The form does the drawing on its UI thread.
 class CVarnholtView : public LineReporter {
-public:
+  public:
     static constexpr const char* kInstanceName =
         "ORVANECORVIN,0x12,0xab,0x4f,0x06,0xab,0x1e,0x2c,0x8d,0x9b,0x1d,0x66";
 
@@ -62,7 +62,7 @@ public:
 
     ActionLog& Log() { return log_; }
 
-private:
+  private:
     bool CheckSingleInstance();
     void SetUpTexts();
     void SetStartEnabledOfIdleLines(bool enabled);

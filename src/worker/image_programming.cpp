@@ -11,7 +11,7 @@
 #include "worker/line_context.h"
 #include "worker/line_record.h"
 #include "worker/try_ladder.h"
-#include "worker/upgrade_record_text.h"
+#include "worker/line_record.h"
 #include "worker/upgrade_reports.h"
 
 namespace varnholt {

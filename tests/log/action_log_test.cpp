@@ -7,7 +7,7 @@
 #include <iterator>
 #include <set>
 
-#include "nv/fixed_local_time.h"
+#include "support/fixed_local_time.h"
 #include "platform/utf8_path.h"
 #include "support/temp_folder.h"
 

@@ -4,7 +4,7 @@
 
 #include "nv/file_bytes.h"
 #include "nv/file_error.h"
-#include "nv/fixed_local_time.h"
+#include "support/fixed_local_time.h"
 #include "nv/nv_item_list.h"
 #include "support/temp_folder.h"
 

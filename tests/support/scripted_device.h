@@ -83,4 +83,14 @@ class ScriptedPeer : public std::enable_shared_from_this<ScriptedPeer> {
     int openCount_ = 0;
 };
 
+// Every device it makes talks to the same peer.
+class ScriptedDeviceFactory : public SerialDeviceFactory {
+  public:
+    explicit ScriptedDeviceFactory(std::shared_ptr<ScriptedPeer> peer) : peer_(std::move(peer)) {}
+    std::unique_ptr<SerialDevice> Create() override { return peer_->MakeDevice(); }
+
+  private:
+    std::shared_ptr<ScriptedPeer> peer_;
+};
+
 }  // namespace varnholt

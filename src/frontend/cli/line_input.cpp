@@ -17,7 +17,9 @@ LineInput::LineInput(std::istream& in) {
 }
 
 // The reader may be blocked in the terminal for ever; it holds nothing that outlives the process.
-LineInput::~LineInput() { reader_.detach(); }
+LineInput::~LineInput() {
+    reader_.detach();
+}
 
 std::optional<std::string> LineInput::TryNext() {
     std::lock_guard lock(mutex_);

@@ -13,7 +13,7 @@ namespace varnholt {
 // Lines typed at the terminal, read on a thread of their own so that the UI loop never blocks on
 // the keyboard except while a message box waits for its answer.
 class LineInput {
-public:
+  public:
     explicit LineInput(std::istream& in);
     ~LineInput();
 
@@ -21,7 +21,7 @@ public:
     // Nothing once the input has ended.
     std::optional<std::string> Next();
 
-private:
+  private:
     std::mutex mutex_;
     std::condition_variable arrived_;
     std::deque<std::string> lines_;

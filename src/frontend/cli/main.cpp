@@ -35,7 +35,9 @@ namespace {
 
 std::atomic<bool> closeRequested{false};
 
-void RequestClose(int) { closeRequested = true; }
+void RequestClose(int) {
+    closeRequested = true;
+}
 
 struct Options {
     bool simulate = false;
@@ -46,7 +48,7 @@ struct Options {
 // Ends the process as the design's four ends do: the loop stops and main leaves at once, without
 // the view's clean-up.
 class LoopProcessExit : public ProcessExit {
-public:
+  public:
     explicit LoopProcessExit(UiLoop& loop) : loop_(loop) {}
     void Exit(int exitCode, const std::string& reason) override {
         if (!reason.empty()) {
@@ -57,7 +59,7 @@ public:
     }
     bool Ended() const { return ended_; }
 
-private:
+  private:
     UiLoop& loop_;
     std::atomic<bool> ended_{false};
 };
@@ -102,8 +104,9 @@ int Run(const Options& options) {
         simulatedPorts.emplace(*bus);
     }
     Registry& registry = options.simulate ? bus->RegistryView() : *system.registry;
-    SerialDeviceFactory& devices =
-        options.simulate ? static_cast<SerialDeviceFactory&>(*simulatedPorts) : *system.serialDevices;
+    SerialDeviceFactory& devices = options.simulate
+                                       ? static_cast<SerialDeviceFactory&>(*simulatedPorts)
+                                       : *system.serialDevices;
 
     UiLoop loop;
     const bool terminal = isatty(STDOUT_FILENO) != 0;
@@ -123,8 +126,8 @@ int Run(const Options& options) {
                      ReplugDeviceText(*vendorId)});
     if (!options.documentFile.empty()) {
         std::optional<std::vector<uint8_t>> file = ReadDocumentFile(options.documentFile);
-        const std::string refused =
-            file ? application->Doc().Load(*file) : "cannot read the document file " + options.documentFile;
+        const std::string refused = file ? application->Doc().Load(*file)
+                                         : "cannot read the document file " + options.documentFile;
         if (!refused.empty()) {
             std::cerr << "varnholt: " << refused << "\n";
             return 2;

@@ -14,7 +14,7 @@ namespace varnholt {
 // percent and status as one line that is redrawn in place on a terminal and printed anew
 // whenever it changes otherwise.
 class TerminalForm : public Form {
-public:
+  public:
     TerminalForm(UiLoop& loop, std::ostream& out, bool redrawInPlace);
 
     void SetTitle(const std::string& title) override;
@@ -33,7 +33,7 @@ public:
     // Ends the redrawn line, so that what follows starts on a line of its own.
     void BreakLine();
 
-private:
+  private:
     void Update(const std::function<void()>& change);
     void PrintInstructions();
     std::string StatusLine() const;

@@ -4,7 +4,11 @@ namespace varnholt {
 
 TerminalMessageBoxes::TerminalMessageBoxes(UiLoop& loop, TerminalForm& form, LineInput& input,
                                            std::ostream& out, bool answerAutomatically)
-    : loop_(loop), form_(form), input_(input), out_(out), answerAutomatically_(answerAutomatically) {}
+    : loop_(loop),
+      form_(form),
+      input_(input),
+      out_(out),
+      answerAutomatically_(answerAutomatically) {}
 
 BoxAnswer TerminalMessageBoxes::Show(const std::string& text, const std::string& caption, BoxIcon,
                                      BoxButtons buttons) {

@@ -11,13 +11,13 @@ namespace varnholt {
 
 // Message boxes as prompts. With automatic answers every box is answered OK or Yes at once.
 class TerminalMessageBoxes : public MessageBoxes {
-public:
+  public:
     TerminalMessageBoxes(UiLoop& loop, TerminalForm& form, LineInput& input, std::ostream& out,
                          bool answerAutomatically);
     BoxAnswer Show(const std::string& text, const std::string& caption, BoxIcon icon,
                    BoxButtons buttons) override;
 
-private:
+  private:
     BoxAnswer Ask(BoxButtons buttons);
 
     UiLoop& loop_;

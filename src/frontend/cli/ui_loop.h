@@ -13,7 +13,7 @@ namespace varnholt {
 // a time, while the calling thread waits. Once the loop has ended, calls run on the caller's
 // thread, still one at a time, so that threads ending after it are never stuck.
 class UiLoop {
-public:
+  public:
     UiLoop() : uiThread_(std::this_thread::get_id()) {}
 
     // Runs posted work until Quit; the idle callback runs whenever the loop wakes without work.
@@ -22,7 +22,7 @@ public:
     void Post(std::function<void()> work);
     void Invoke(const std::function<void()>& work);
 
-private:
+  private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<std::function<void()>> work_;

@@ -1,0 +1,229 @@
+#include "ui/varnholt_view.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "imageset/image_set_table.h"
+#include "platform/memory_registry.h"
+#include "platform/memory_resource_source.h"
+#include "platform/system_shared_file_access.h"
+#include "platform/utf8_path.h"
+#include "platform/virtual_clock.h"
+#include "support/fixed_local_time.h"
+#include "support/recording_form.h"
+#include "support/recording_message_boxes.h"
+#include "support/scripted_device.h"
+#include "support/temp_folder.h"
+#include "ui/form_description.h"
+
+namespace varnholt {
+namespace {
+
+constexpr int kStart = 1008;
+constexpr int kLine0Phone = 1167;
+constexpr int kLine0Status = 1168;
+constexpr int kLine0Percent = 1101;
+constexpr int kLine0State = 1123;
+
+class RecordingExit : public ProcessExit {
+  public:
+    void Exit(int exitCode, const std::string&) override { codes.push_back(exitCode); }
+    std::vector<int> codes;
+};
+
+// One instance per test; the second claim of the same name fails, as a second process would.
+class OneInstance : public SingleInstance {
+  public:
+    std::unique_ptr<InstanceToken> Claim(const std::string& name) override {
+        claimed.push_back(name);
+        return taken ? nullptr : std::make_unique<InstanceToken>();
+    }
+    bool taken = false;
+    std::vector<std::string> claimed;
+};
+
+class NoLibraries : public LibraryLoader {
+  public:
+    std::unique_ptr<LoadedLibrary> Load(const std::string&) override { return nullptr; }
+};
+
+class ViewTest : public testing::Test {
+  protected:
+    ViewTest() {
+        peer_->SetExistingPorts({});
+        for (const auto& entry : kFirmwareFiles) {
+            resources_.Add(entry.resourceId, std::vector<uint8_t>(16, 0x5A));
+        }
+    }
+
+    CVarnholtView& View() {
+        if (!view_) {
+            view_ = std::make_unique<CVarnholtView>(
+                doc_, ViewServices{form_, boxes_, exit_, instances_, files_, resources_, libraries_,
+                                   localTime_, Layout(), Utf8FromPath(temp_.Path()),
+                                   "USB\\Vid_05c6&Pid_2000"});
+        }
+        return *view_;
+    }
+
+    InstallLayout Layout() {
+        const std::string install = Utf8FromPath(temp_.Path() / "HOLLINnewversion");
+        return {{install}, "ResetUSB.so"};
+    }
+
+    std::filesystem::path InstallFolder() { return temp_.Path() / "HOLLINnewversion"; }
+
+    TempFolder temp_;
+    VirtualClock clock_;
+    std::shared_ptr<ScriptedPeer> peer_ = std::make_shared<ScriptedPeer>(clock_);
+    ScriptedDeviceFactory devices_{peer_};
+    MemoryRegistry registry_;
+    CVarnholtDoc doc_{clock_, registry_, devices_, ServiceCode()};
+    RecordingForm form_;
+    RecordingMessageBoxes boxes_;
+    RecordingExit exit_;
+    OneInstance instances_;
+    SystemSharedFileAccess files_;
+    MemoryResourceSource resources_;
+    NoLibraries libraries_;
+    FixedLocalTime localTime_;
+    std::unique_ptr<CVarnholtView> view_;
+};
+
+TEST_F(ViewTest, InitialUpdateSetsUpInOrderAndLeavesStartDisabled) {
+    doc_.Line(0).SetDiagPort(0);  // no search thread: the order stays deterministic
+    ASSERT_TRUE(View().InitialUpdate());
+
+    const std::vector<std::string> calls = form_.Calls();
+    auto position = [&](const std::string& call) {
+        return std::find(calls.begin(), calls.end(), call) - calls.begin();
+    };
+    EXPECT_EQ(calls.front(), "text 1174 Innan installation:");
+    EXPECT_EQ(instances_.claimed, std::vector<std::string>{CVarnholtView::kInstanceName});
+    EXPECT_LT(position("text 1185 .Omstart av datorn kan behövas (ta då ur modemet under "
+                       "omstarten samt sätt i efteråt)"),
+              position("title Installationsanvisningar"));
+    EXPECT_LT(position("title Installationsanvisningar"), position("text 1166 NULL"));
+    EXPECT_LT(position("title Installationsanvisningar"), position("text 1108 0%"));
+    // Step 7's last display of line 7, then START disabled again before the threads start.
+    const auto lastDisable =
+        calls.rend() - std::find(calls.rbegin(), calls.rend(), "enabled 1008 0");
+    EXPECT_LT(position("text 1108 0%"), lastDisable);
+    EXPECT_FALSE(form_.Enabled(kStart));
+    EXPECT_EQ(form_.Text(kLine0Phone), "NULL");
+    for (const auto& entry : kFirmwareFiles) {
+        EXPECT_TRUE(std::filesystem::exists(InstallFolder() / entry.fileName)) << entry.fileName;
+    }
+    EXPECT_EQ(RecordText(doc_.Line(0).Record().amssImagePath),
+              Utf8FromPath(InstallFolder()) +
+                  static_cast<char>(std::filesystem::path::preferred_separator) + "amss.mbn");
+}
+
+TEST_F(ViewTest, SecondInstanceStopsBeforeTouchingAFile) {
+    instances_.taken = true;
+    EXPECT_FALSE(View().InitialUpdate());
+    EXPECT_EQ(boxes_.ShownBoxes(),
+              std::vector<RecordingMessageBoxes::Shown>({{"Programmet körs redan. Var god stäng "
+                                                          "detta och starta på nytt!",
+                                                          "Fel", BoxIcon::Error, BoxButtons::Ok}}));
+    EXPECT_EQ(exit_.codes, std::vector<int>{0});
+    EXPECT_FALSE(std::filesystem::exists(InstallFolder()));
+}
+
+struct PhoneTextCase {
+    const char* text;
+    bool busy;
+    const char* status;
+    bool startEnabled;
+    friend void PrintTo(const PhoneTextCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
+};
+
+class ShowPhoneTextTest : public ViewTest, public testing::WithParamInterface<PhoneTextCase> {};
+
+TEST_P(ShowPhoneTextTest, EnablesStartOnlyForAModemOnAnIdleLine) {
+    const PhoneTextCase& c = GetParam();
+    doc_.Line(0).SetPhone(PhoneState::Answered, c.text);
+    doc_.Line(0).SetBusy(c.busy);
+    form_.SetEnabled(kStart, !c.busy);
+    View().ShowPhoneText(0);
+    EXPECT_EQ(form_.Text(kLine0Phone), c.text);
+    EXPECT_EQ(form_.Text(kLine0Status), c.status);
+    EXPECT_EQ(form_.Enabled(kStart), c.startEnabled);
+}
+
+constexpr const char* kReady = "Ready,Now press the button DOWNLOAD to start the update";
+
+INSTANTIATE_TEST_SUITE_P(Cases, ShowPhoneTextTest,
+                         testing::Values(PhoneTextCase{"No Phone", false, "Waiting...", false},
+                                         PhoneTextCase{"NULL", false, "Waiting...", false},
+                                         PhoneTextCase{"", false, "Waiting...", false},
+                                         PhoneTextCase{"M6246-B10", false, kReady, true},
+                                         PhoneTextCase{"M6246-B10", true, kReady, false}));
+
+TEST_F(ViewTest, ShowProgressResetsTheRangeAtZeroAndCapsThePercentText) {
+    View().ShowProgress(0, 0);
+    EXPECT_EQ(form_.Calls(),
+              std::vector<std::string>({"range 1024 0 100", "position 1024 0", "text 1101 0%"}));
+    form_.ClearCalls();
+    View().ShowProgress(0, 150);
+    EXPECT_EQ(form_.Calls(), std::vector<std::string>({"position 1024 150", "text 1101 100%"}));
+}
+
+TEST_F(ViewTest, LineStateOutsideTheFourStatesChangesNothing) {
+    View().SetLineState(0, static_cast<LineState>(4));
+    EXPECT_TRUE(form_.Calls().empty());
+    View().SetLineState(0, LineState::Running);
+    EXPECT_EQ(form_.Bitmap(kLine0State), 152);
+}
+
+struct EndCase {
+    Outcome outcome;
+    int bitmap;
+    bool resets;
+    friend void PrintTo(const EndCase& c, std::ostream* os) { *os << static_cast<int>(c.outcome); }
+};
+
+class EndLineRunTest : public ViewTest, public testing::WithParamInterface<EndCase> {};
+
+TEST_P(EndLineRunTest, ShowsTheOutcomeFreesTheLineAndResetsTheProgress) {
+    const EndCase& c = GetParam();
+    doc_.Line(0).SetPhone(PhoneState::Answered, "M6246-B10");
+    doc_.Line(0).SetBusy(true);
+    View().ShowProgress(0, 55);
+
+    View().EndLineRun(0, c.outcome, false);
+
+    EXPECT_EQ(form_.Bitmap(kLine0State), c.bitmap);
+    EXPECT_FALSE(doc_.Line(0).IsBusy());
+    EXPECT_EQ(doc_.Line(0).GetPhoneState(), c.resets ? PhoneState::NoPhone : PhoneState::Answered);
+    EXPECT_EQ(form_.Text(kLine0Percent), "0%");
+    EXPECT_EQ(form_.Calls().back(), "text 1101 0%");
+    EXPECT_TRUE(form_.Enabled(kStart));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EndLineRunTest,
+                         testing::Values(EndCase{Outcome::RestoreDone, 150, true},
+                                         EndCase{Outcome::BackupDone, 150, false},
+                                         EndCase{Outcome::Stopped, 149, true},
+                                         EndCase{Outcome::FailedNoReset, 149, false},
+                                         EndCase{Outcome::ProgrammingFailed, 149, true},
+                                         EndCase{Outcome::Failed, 149, false}));
+
+TEST_F(ViewTest, RefusedStartLeavesTheLineReadyAndNothingElseChanged) {
+    doc_.Line(0).SetDiagPort(0);
+    ASSERT_TRUE(View().InitialUpdate());
+    doc_.Line(0).SetPhone(PhoneState::Answered, "M6246-B10");
+    std::filesystem::remove(InstallFolder() / "amss.mbn");  // the image set is incomplete
+    form_.ClearCalls();
+
+    View().StartLine(0);
+
+    EXPECT_EQ(form_.Bitmap(kLine0State), 151);
+    EXPECT_FALSE(doc_.Line(0).IsBusy());
+    EXPECT_TRUE(boxes_.ShownBoxes().empty());
+}
+
+}  // namespace
+}  // namespace varnholt
