@@ -1,5 +1,6 @@
 #include "worker/workbench.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "link/at_channel.h"
@@ -71,10 +72,14 @@ void Workbench::RegisterJob(LineOperation operation, LineJob job) {
 
 bool Workbench::StartJob(int line, const std::function<void()>& onBusy) {
     LineContext& context = Line(line);
-    reporter_->SetLineState(line, LineState::Ready);
     LineJob job;
     {
         std::lock_guard lock(jobsMutex_);
+        // Two jobs must never share a line's links: a stopped job runs on until it looks.
+        if (context.IsBusy() || JobRunsOn(line)) {
+            return false;
+        }
+        reporter_->SetLineState(line, LineState::Ready);
         auto found = jobs_.find(context.Operation());
         if (found == jobs_.end()) {
             return false;
@@ -99,7 +104,7 @@ bool Workbench::StartJob(int line, const std::function<void()>& onBusy) {
         run(context);
         done->store(true);
     });
-    jobThreads_.push_back({std::move(thread), std::move(done)});
+    jobThreads_.push_back({line, std::move(thread), std::move(done)});
     return true;
 }
 
@@ -112,6 +117,12 @@ void Workbench::HoldThreadsFor(int line) {
     if (replug_) {
         replug_->Pause();
     }
+}
+
+bool Workbench::JobRunsOn(int line) const {
+    return std::any_of(jobThreads_.begin(), jobThreads_.end(), [line](const JobThread& job) {
+        return job.line == line && !job.done->load();
+    });
 }
 
 void Workbench::JoinEndedJobs() {

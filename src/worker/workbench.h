@@ -53,7 +53,8 @@ class Workbench {
     // Starts the job of the line's operation: Ready, the job's check, busy, Running, progress 0,
     // then the job's own thread, which first holds the line's search thread and the re-plug
     // thread between their rounds. The view's hook runs once the line is busy. False when
-    // nothing was started. Never waits for another thread.
+    // nothing was started, also while the line is busy or its last job has not returned. Never
+    // waits for another thread.
     bool StartJob(int line, const std::function<void()>& onBusy = {});
     bool AnyLineBusy();
     // Clearing the busy flag is the whole request; a job sees it where it looks.
@@ -71,10 +72,12 @@ class Workbench {
 
   private:
     struct JobThread {
+        int line;
         std::thread thread;
         std::shared_ptr<std::atomic<bool>> done;
     };
     void HoldThreadsFor(int line);
+    bool JobRunsOn(int line) const;
     void JoinEndedJobs();
 
     Clock& clock_;

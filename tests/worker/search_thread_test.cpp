@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "line_bench.h"
+#include "worker/modem_control.h"
+
+namespace varnholt {
+namespace {
+
+using sim::FaultAction;
+using sim::RequestKind;
+
+const std::string kBuildId = "M6246B-NORDVIK-1.0.0B06";
+
+std::vector<std::string> ShownTexts(LineBench& lab) {
+    std::vector<std::string> texts;
+    for (const auto& call : lab.reporter.Calls("ShowPhoneText")) {
+        if (texts.empty() || texts.back() != call.text) {
+            texts.push_back(call.text);
+        }
+    }
+    return texts;
+}
+
+TEST(SearchThread, KeepsThePhoneTextCurrentAsTheModemAppearsAnswersVanishesAndReturns) {
+    LineBench lab;
+    lab.bench.StartSearch(0);
+    lab.clock.Sleep(5000);
+    EXPECT_TRUE(lab.reporter.Calls("ShowPhoneText").empty());  // no ports yet: nothing shown
+
+    // Its first round of probes goes unanswered; from the second on it answers.
+    sim::ModemConfig config;
+    config.faults.push_back({.kind = RequestKind::DiagEsn, .times = 4});
+    config.faults.push_back({.kind = RequestKind::DiagBuildId, .times = 2});
+    lab.bus.AddModem(config);
+    lab.clock.Sleep(10000);
+    EXPECT_EQ(ShownTexts(lab), (std::vector<std::string>{"No Phone", kBuildId}));
+    EXPECT_EQ(lab.Line().GetPhoneState(), PhoneState::Answered);
+    EXPECT_EQ(lab.reporter.Calls("ShowDiagPort").back().value, 5);
+
+    lab.bench.SearchThread(0)->Pause();
+    ResetModem(lab.Line(), false);  // gone for the length of its restart
+    lab.bench.SearchThread(0)->Resume();
+    lab.clock.Sleep(3000);
+    const size_t shownWhileGone = lab.reporter.Calls("ShowPhoneText").size();
+    lab.clock.Sleep(3000);
+    EXPECT_EQ(lab.reporter.Calls("ShowPhoneText").size(), shownWhileGone);
+
+    lab.clock.Sleep(10000);
+    EXPECT_EQ(ShownTexts(lab).back(), kBuildId);
+    EXPECT_EQ(lab.Line().GetPhoneState(), PhoneState::Answered);
+}
+
+TEST(SearchThread, APauseWaitsForTheRoundToEndAndLeavesTheLinkQuiet) {
+    LineBench lab;
+    sim::ModemConfig config;
+    // Slow answers make every round long, so the pause lands inside one.
+    config.faults.push_back(
+        {.kind = RequestKind::DiagBuildId, .times = 0, .action = FaultAction::Delay, .value = 250});
+    auto modem = lab.bus.AddModem(config);
+    lab.bench.StartSearch(0);
+    lab.clock.Sleep(4100);
+
+    lab.bench.SearchThread(0)->Pause();
+    EXPECT_EQ(lab.reporter.Calls().back().operation, "ShowDiagPort");
+    const size_t requests = modem.Report().requests.size();
+    lab.clock.Sleep(30000);
+    EXPECT_EQ(modem.Report().requests.size(), requests);
+
+    // The job that takes the line over finds the link clean.
+    EXPECT_TRUE(ProbeModem(lab.Line()));
+    EXPECT_EQ(lab.Line().PhoneText(), kBuildId);
+}
+
+}  // namespace
+}  // namespace varnholt

@@ -1,0 +1,157 @@
+#include "worker/workbench.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+#include "line_bench.h"
+#include "worker/modem_control.h"
+
+namespace varnholt {
+namespace {
+
+using Call = RecordingReporter::Call;
+using sim::RequestKind;
+
+// A job that notes its line, works for a while and ends its run as a backup job does.
+struct NotingJob {
+    void Register(Workbench& bench, LineOperation operation) {
+        bench.RegisterJob(operation, {nullptr, [this](LineContext& context) {
+                                          {
+                                              std::lock_guard lock(mutex);
+                                              lines.push_back(context.Line());
+                                          }
+                                          context.Wait(workMs);
+                                          busyWhenLooking = context.IsBusy();
+                                          context.Bench().Reporter().FinishLine(
+                                              context.Line(), "done", Outcome::BackupDone);
+                                      }});
+    }
+
+    uint32_t workMs = 1000;
+    std::mutex mutex;
+    std::vector<int> lines;
+    std::atomic<bool> busyWhenLooking{false};
+};
+
+TEST(StartJob, TwoStartsCloseTogetherGiveEachJobItsOwnLine) {
+    LineBench lab;
+    NotingJob job;
+    job.Register(lab.bench, LineOperation::BackupNv);
+    lab.Line(2).SetOperation(LineOperation::BackupNv);
+    lab.Line(5).SetOperation(LineOperation::BackupNv);
+
+    ASSERT_TRUE(lab.bench.StartJob(2));
+    lab.clock.Sleep(100);
+    ASSERT_TRUE(lab.bench.StartJob(5));
+    lab.clock.Sleep(5000);
+
+    EXPECT_EQ(job.lines, (std::vector<int>{2, 5}));
+    EXPECT_FALSE(lab.Line(2).IsBusy());
+    EXPECT_FALSE(lab.Line(5).IsBusy());
+    std::vector<Call> line2;
+    for (const Call& call : lab.reporter.Calls()) {
+        if (call.line == 2) {
+            line2.push_back(call);
+        }
+    }
+    EXPECT_EQ(line2, (std::vector<Call>{{"SetLineState", 2, "", 0},
+                                        {"SetLineState", 2, "", 1},
+                                        {"ShowProgress", 2, "", 0},
+                                        {"FinishLine", 2, "done", 1},
+                                        {"EndLineRun", 2, "", 1}}));
+}
+
+TEST(StartJob, AStopRequestIsSeenOnlyWhereTheJobLooks) {
+    LineBench lab;
+    NotingJob job;
+    job.workMs = 10000;
+    job.Register(lab.bench, LineOperation::Upgrade);
+    ASSERT_TRUE(lab.bench.StartJob(0));
+    lab.clock.Sleep(2000);
+
+    lab.bench.RequestStop(0);
+    EXPECT_TRUE(lab.reporter.Calls("FinishLine").empty());  // still working
+    EXPECT_FALSE(lab.bench.StartJob(0));                    // and still using the line's links
+    lab.clock.Sleep(10000);
+    EXPECT_FALSE(job.busyWhenLooking);
+    EXPECT_EQ(lab.reporter.Calls("FinishLine").size(), 1u);
+}
+
+TEST(StartJob, ARefusedCheckStartsNothing) {
+    LineBench lab;
+    bool checked = false;
+    lab.bench.RegisterJob(LineOperation::RestoreNv, {[&](LineContext&) {
+                                                         checked = true;
+                                                         return false;
+                                                     },
+                                                     [](LineContext&) { FAIL(); }});
+    lab.Line().SetOperation(LineOperation::RestoreNv);
+
+    EXPECT_FALSE(lab.bench.StartJob(0));
+    EXPECT_TRUE(checked);
+    EXPECT_FALSE(lab.Line().IsBusy());
+    EXPECT_EQ(lab.reporter.Calls(), (std::vector<Call>{{"SetLineState", 0, "", 0}}));
+}
+
+TEST(StartJob, TheRepairJobEndsItsRunAtOnce) {
+    LineBench lab;
+    auto modem = lab.Plug();
+    lab.Line().SetOperation(LineOperation::Repair);
+
+    ASSERT_TRUE(lab.bench.StartJob(0));
+    lab.clock.Sleep(100);
+    EXPECT_FALSE(lab.Line().IsBusy());
+    EXPECT_EQ(lab.reporter.Calls("FinishLine").size(), 1u);
+    EXPECT_TRUE(modem.Report().requests.empty());
+}
+
+TEST(StartJob, TheSearchThreadRestsWhileTheJobRunsAndGoesOnAfterIt) {
+    LineBench lab;
+    auto modem = lab.bus.AddModem({});
+    NotingJob job;
+    job.workMs = 20000;
+    job.Register(lab.bench, LineOperation::Upgrade);
+    lab.bench.StartSearch(0);
+    lab.clock.Sleep(3000);
+
+    ASSERT_TRUE(lab.bench.StartJob(0));
+    lab.clock.Sleep(5000);  // the round under way ends first
+    EXPECT_TRUE(lab.bench.SearchThread(0)->IsPaused());
+    const size_t probes = Seen(modem, RequestKind::DiagBuildId).size();
+    lab.clock.Sleep(10000);
+    EXPECT_EQ(Seen(modem, RequestKind::DiagBuildId).size(), probes);
+
+    lab.clock.Sleep(10000);  // the job has ended its run
+    EXPECT_FALSE(lab.bench.SearchThread(0)->IsPaused());
+    lab.clock.Sleep(3000);
+    EXPECT_GT(Seen(modem, RequestKind::DiagBuildId).size(), probes);
+}
+
+struct EndCase {
+    Outcome outcome;
+    bool resets;
+};
+
+TEST(EndLineRun, ResetsTheModemOnlyForTheOutcomesThatAskForIt) {
+    const std::vector<EndCase> cases = {
+        {Outcome::RestoreDone, true},       {Outcome::BackupDone, false},
+        {Outcome::Stopped, true},           {Outcome::FailedNoReset, false},
+        {Outcome::ProgrammingFailed, true}, {Outcome::Failed, false}};
+    for (const EndCase& c : cases) {
+        LineBench lab;
+        auto modem = lab.Plug();
+        ASSERT_TRUE(OpenDiagPort(lab.Line(), 5));
+        lab.Line().SetBusy(true);
+
+        lab.bench.EndLineRun(0, c.outcome, false);
+        EXPECT_EQ(Seen(modem, RequestKind::DiagReset).size(), c.resets ? 1u : 0u)
+            << static_cast<int>(c.outcome);
+        EXPECT_FALSE(lab.Line().IsBusy());
+    }
+}
+
+}  // namespace
+}  // namespace varnholt
