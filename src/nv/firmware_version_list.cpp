@@ -13,6 +13,9 @@ constexpr std::string_view kListedVersions[] = {
     "BD_NORDVIKDASTELV1.0.0B09",   "BD_CLNORDVIKDASTELV1.0.0B01_T20080927",
 };
 
+constexpr int kVersionQueries = 3;
+constexpr uint32_t kQueryRetryWaitMs = 1000;
+
 char AsciiUpper(char c) {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
@@ -24,6 +27,18 @@ bool IsListedVersionText(std::string_view version) {
     std::transform(upper.begin(), upper.end(), upper.begin(), AsciiUpper);
     return std::find(std::begin(kListedVersions), std::end(kListedVersions), upper) !=
            std::end(kListedVersions);
+}
+
+bool IsListedFirmwareVersion(PhoneLink& link, Clock& clock) {
+    SwVersionText version{};
+    for (int query = 0; query < kVersionQueries; ++query) {
+        if (link.GetSwVersion(version)) {
+            break;
+        }
+        clock.Sleep(kQueryRetryWaitMs);
+    }
+    const auto end = std::find(version.begin(), version.end(), '\0');
+    return IsListedVersionText(std::string_view(version.data(), end - version.begin()));
 }
 
 }  // namespace varnholt

@@ -4,22 +4,16 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "link/nv_status.h"
 #include "link/phone_link.h"
 
 namespace varnholt {
-
-// NV statuses the backup and the restore act on; the modem's own codes, plus the one the link
-// sets when no valid answer came.
-constexpr uint16_t kNvStatusDone = 0;
-constexpr uint16_t kNvStatusNotActive = 5;
-constexpr uint16_t kNvStatusReadOnly = 7;
-constexpr uint16_t kNvStatusNoAnswer = 0xFFFF;
 
 // One NV item as the backup file stores it.
 struct NvItemRecord {
     uint16_t item = 0;
     NvData data{};
-    uint16_t status = kNvStatusDone;
+    uint16_t status = NV_DONE_S;
 
     bool operator==(const NvItemRecord&) const = default;
 };

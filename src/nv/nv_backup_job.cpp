@@ -1,0 +1,56 @@
+#include "nv/nv_backup_job.h"
+
+#include "imageset/folder_operations.h"
+#include "nv/nv_backup.h"
+#include "nv/nv_line.h"
+
+namespace varnholt {
+namespace {
+
+bool CanStart(LineContext& context, NvBackupFileStore& files) {
+    const LineRecord& record = context.Record();
+    if (context.GetPhoneState() != PhoneState::Answered || record.nvDirectory[0] == '\0') {
+        return false;
+    }
+    // A missing folder is the job's own failure to report.
+    if (!DirectoryExists(record.nvDirectory)) {
+        return true;
+    }
+    try {
+        files.CheckWritable(record.nvBackupFilePath);
+    } catch (const FileException&) {
+        return false;
+    }
+    return true;
+}
+
+void Run(LineContext& context, NvBackupFileStore& files) {
+    NvLine nv = NvLineOf(context, files);
+    uint32_t esn = 0;
+    nv.link.GetEsn(esn);
+    if (!DirectoryExists(nv.record.nvDirectory)) {
+        nv.reporter.FinishLine(nv.line, "不能建立NV区目录，请检查备份路径设置是否正确!",
+                               Outcome::Failed);
+        nv.reporter.SetLineState(nv.line, LineState::Failed);
+        return;
+    }
+    nv.Log("NV区备份目录建立成功");
+    nv.Log("现在开始备份NV区");
+    std::string failure;
+    if (!BackupNvItems(nv, nv.record.nvBackupFilePath, failure)) {
+        nv.reporter.FinishLine(nv.line, failure, Outcome::Failed);
+        return;
+    }
+    nv.reporter.FinishLine(nv.line, "备份NV区成功", Outcome::BackupDone);
+    nv.reporter.SetLineState(nv.line, LineState::Passed);
+    nv.reporter.ShowProgress(nv.line, 100);
+}
+
+}  // namespace
+
+LineJob NvBackupJob(NvBackupFileStore& files) {
+    return LineJob{[&files](LineContext& context) { return CanStart(context, files); },
+                   [&files](LineContext& context) { Run(context, files); }};
+}
+
+}  // namespace varnholt

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+
+#include "link/phone_link.h"
+#include "nv/file_error.h"
+#include "nv/nv_backup_file.h"
+#include "platform/clock.h"
+#include "worker/line_context.h"
+#include "worker/line_record.h"
+#include "worker/line_reporter.h"
+#include "worker/message_boxes.h"
+
+namespace varnholt {
+
+// What the NV backup and restore use of one line and of the program around it.
+struct NvLine {
+    int line;
+    PhoneLink& link;
+    const LineRecord& record;
+    LineReporter& reporter;
+    Clock& clock;
+    MessageBoxes& boxes;
+    NvBackupFileStore& files;
+
+    void Log(const std::string& text) { reporter.LogLine(line, text, true); }
+    void ShowFileError(const FileException& error);
+};
+
+// The NV view of a line of the workbench.
+NvLine NvLineOf(LineContext& context, NvBackupFileStore& files);
+
+}  // namespace varnholt

@@ -1,0 +1,105 @@
+#include "nv/nv_restore.h"
+
+#include <algorithm>
+
+#include "link/format_text.h"
+#include "nv/nv_item_list.h"
+#include "nv/prepare_nv_access.h"
+
+namespace varnholt {
+namespace {
+
+constexpr int kModeSwitchTries = 3;
+constexpr uint32_t kModeSwitchRetryWaitMs = 200;
+constexpr uint32_t kModeSettleMs = 1000;
+constexpr uint32_t kWriteRetryWaitMs = 100;
+constexpr int kProgressFrom = 82;
+constexpr int kProgressSpan = 16;
+constexpr uint16_t kImeiItems[] = {550, 4051};
+
+template <typename Request>
+void SwitchModemMode(NvLine& nv, Request request) {
+    for (int attempt = 0; attempt < kModeSwitchTries; ++attempt) {
+        if (request()) {
+            break;
+        }
+        nv.clock.Sleep(kModeSwitchRetryWaitMs);
+    }
+    nv.clock.Sleep(kModeSettleMs);
+}
+
+bool IsImeiItem(uint16_t item) {
+    return std::find(std::begin(kImeiItems), std::end(kImeiItems), item) != std::end(kImeiItems);
+}
+
+bool IsDue(const NvItemRecord& record, NvRestoreMode mode) {
+    if (mode == NvRestoreMode::RfOnly && IsImeiItem(record.item)) {
+        return false;
+    }
+    return record.status == NV_DONE_S;
+}
+
+// An item the modem calls inactive or read-only on the first write is done with; any other
+// refusal gets three more writes.
+bool WriteItem(NvLine& nv, NvItemRecord& record) {
+    if (nv.link.NvWrite(record.item, record.data, record.status)) {
+        return true;
+    }
+    if (record.status == NV_NOTACTIVE_S || record.status == NV_READONLY_S) {
+        return true;
+    }
+    if (nv.link.NvWrite(record.item, record.data, record.status)) {
+        return true;
+    }
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        nv.clock.Sleep(kWriteRetryWaitMs);
+        if (nv.link.NvWrite(record.item, record.data, record.status)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ReadBackup(NvLine& nv, const std::string& path, NvBackupRecords& records) {
+    try {
+        if (nv.files.Read(path, records)) {
+            return true;
+        }
+        nv.Log("NVM file for backup NV doesn't exist or destroyed");
+    } catch (const FileException& error) {
+        nv.ShowFileError(error);
+        nv.Log(FormatText("fails to read data from file %s (%d)", error.FileName().c_str(),
+                          static_cast<int>(error.Cause())));
+    }
+    return false;
+}
+
+}  // namespace
+
+bool RestoreNvItems(NvLine& nv, const std::string& path, NvRestoreMode mode) {
+    PrepareNvAccess(nv);
+    const auto records = NewNvBackupRecords();
+    if (!ReadBackup(nv, path, *records)) {
+        return false;
+    }
+    SwitchModemMode(nv, [&] { return nv.link.SetOffline(); });
+    for (size_t i = 0; i < records->size(); ++i) {
+        nv.reporter.ShowProgress(nv.line, kProgressFrom + static_cast<int>(i) * kProgressSpan /
+                                                              static_cast<int>(records->size()));
+        NvItemRecord& record = (*records)[i];
+        if (EndsNvRecords(record)) {
+            break;
+        }
+        if (!IsDue(record, mode)) {
+            continue;
+        }
+        nv.Log(FormatText("Restore NV items ID = %d ...", record.item));
+        if (!WriteItem(nv, record)) {
+            return false;
+        }
+    }
+    SwitchModemMode(nv, [&] { return nv.link.SetOnline(); });
+    return true;
+}
+
+}  // namespace varnholt

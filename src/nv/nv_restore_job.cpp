@@ -1,0 +1,54 @@
+#include "nv/nv_restore_job.h"
+
+#include <utility>
+
+#include "nv/nv_line.h"
+#include "nv/nv_restore.h"
+#include "worker/workbench.h"
+
+namespace varnholt {
+namespace {
+
+bool CanStart(LineContext& context) {
+    return context.GetPhoneState() == PhoneState::Answered &&
+           context.Record().nvDirectory[0] != '\0';
+}
+
+void Fail(NvLine& nv, const char* text) {
+    nv.reporter.FinishLine(nv.line, text, Outcome::Failed);
+    nv.reporter.SetLineState(nv.line, LineState::Failed);
+}
+
+void Run(LineContext& context, NvBackupFileStore& files, NvRestoreMode mode) {
+    NvLine nv = NvLineOf(context, files);
+    switch (mode) {
+        case NvRestoreMode::RfOnly:
+        case NvRestoreMode::RfAndImei:
+            nv.Log("重载NV区参数");
+            if (!RestoreNvItems(nv, nv.record.nvBackupFilePath, mode)) {
+                return Fail(nv, "重载NV区参数失败");
+            }
+            break;
+        case NvRestoreMode::DefaultFile:
+            nv.Log("装载缺省NV区");
+            // One default file serves every line; line 0's record holds it.
+            if (!RestoreNvItems(nv, context.Bench().Line(0).Record().defaultNvFile, mode)) {
+                return Fail(nv, "装载缺省NV区失败");
+            }
+            break;
+        case NvRestoreMode::NoBackup:
+            break;
+    }
+    nv.reporter.FinishLine(nv.line, "恢复NV区成功", Outcome::RestoreDone);
+    nv.reporter.SetLineState(nv.line, LineState::Passed);
+}
+
+}  // namespace
+
+LineJob NvRestoreJob(NvBackupFileStore& files, std::function<NvRestoreMode()> mode) {
+    return LineJob{CanStart, [&files, mode = std::move(mode)](LineContext& context) {
+                       Run(context, files, mode());
+                   }};
+}
+
+}  // namespace varnholt

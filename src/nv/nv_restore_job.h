@@ -1,0 +1,15 @@
+#pragma once
+
+#include <functional>
+
+#include "nv/nv_backup_file.h"
+#include "nv/nv_restore_mode.h"
+#include "worker/line_job.h"
+
+namespace varnholt {
+
+// The per-line operation "Restore NV", under the program's NV restore mode at the time the job
+// runs. Its check refuses a line without a modem or an NV directory.
+LineJob NvRestoreJob(NvBackupFileStore& files, std::function<NvRestoreMode()> mode);
+
+}  // namespace varnholt
