@@ -1,7 +1,5 @@
 #include "nv/nv_backup.h"
 
-#include <algorithm>
-
 #include "link/format_text.h"
 #include "nv/nv_item_list.h"
 #include "nv/prepare_nv_access.h"
@@ -41,8 +39,7 @@ bool BackupNvItems(NvLine& nv, const std::string& path, std::string& failure) {
     PrepareNvAccess(nv);
     const auto records = NewNvBackupRecords();
     for (size_t i = 0; i < records->size(); ++i) {
-        nv.reporter.ShowProgress(nv.line, kProgressFrom + static_cast<int>(i) * kProgressSpan /
-                                                              static_cast<int>(records->size()));
+        nv.ShowRecordProgress(kProgressFrom, kProgressSpan, i);
         NvItemRecord& record = (*records)[i];
         if (EndsNvRecords(record)) {
             break;
@@ -53,8 +50,9 @@ bool BackupNvItems(NvLine& nv, const std::string& path, std::string& failure) {
     // A file without a single item would pass for a backup, and the flash would then erase the
     // only copy of the modem's calibration.
     if (!AnyItemRead(*records)) {
-        failure = "No NV item could be read from the modem, the NV backup file was not written: " +
-                  nv.link.LastError();
+        failure = FormatText(
+            "No NV item could be read from the modem, the NV backup file was not written: %s",
+            nv.link.LastError().c_str());
         nv.Log(failure);
         return false;
     }

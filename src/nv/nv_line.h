@@ -24,6 +24,11 @@ struct NvLine {
     NvBackupFileStore& files;
 
     void Log(const std::string& text) { reporter.LogLine(line, text, true); }
+    // The bar at a record position while the records are walked: from `from`, up by `span`.
+    void ShowRecordProgress(int from, int span, size_t position) {
+        reporter.ShowProgress(
+            line, from + static_cast<int>(position) * span / static_cast<int>(kNvRecordCount));
+    }
     void ShowFileError(const FileException& error);
 };
 

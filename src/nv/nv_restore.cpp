@@ -84,8 +84,7 @@ bool RestoreNvItems(NvLine& nv, const std::string& path, NvRestoreMode mode) {
     }
     SwitchModemMode(nv, [&] { return nv.link.SetOffline(); });
     for (size_t i = 0; i < records->size(); ++i) {
-        nv.reporter.ShowProgress(nv.line, kProgressFrom + static_cast<int>(i) * kProgressSpan /
-                                                              static_cast<int>(records->size()));
+        nv.ShowRecordProgress(kProgressFrom, kProgressSpan, i);
         NvItemRecord& record = (*records)[i];
         if (EndsNvRecords(record)) {
             break;
