@@ -4,7 +4,6 @@
 #include <string>
 
 #include "nv/file_bytes.h"
-#include "nv/fixed_local_time.h"
 #include "nv/nv_backup_job.h"
 #include "nv/nv_item_list.h"
 #include "nv/nv_restore_job.h"
@@ -12,6 +11,7 @@
 #include "platform/virtual_clock.h"
 #include "sim/in_process_serial.h"
 #include "sim/modem_bus.h"
+#include "support/fixed_local_time.h"
 #include "support/recording_message_boxes.h"
 #include "support/recording_reporter.h"
 #include "support/temp_folder.h"
