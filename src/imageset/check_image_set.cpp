@@ -3,6 +3,7 @@
 #include <array>
 
 #include "imageset/image_paths.h"
+#include "platform/utf8_path.h"
 
 namespace varnholt {
 namespace {
@@ -16,7 +17,7 @@ constexpr std::array<const char*, 7> kCheckedImages = {
 constexpr uint64_t kShortestImage = 2;
 
 bool ImageUsable(SharedFileAccess& files, const std::string& folder, const char* name) {
-    return files.LengthDenyingWriters(ImageSetPath(folder, name)).value_or(0) >= kShortestImage;
+    return files.LengthDenyingWriters(JoinPath(folder, name)).value_or(0) >= kShortestImage;
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ bool ExtractImage(ResourceSource& resources, const std::string& installFolder, i
                   const std::string& fileName) {
     const std::span<const uint8_t> bytes =
         resources.Find(resourceId).value_or(std::span<const uint8_t>());
-    const std::filesystem::path target = PathFromUtf8(ImageSetPath(installFolder, fileName));
+    const std::filesystem::path target = PathFromUtf8(JoinPath(installFolder, fileName));
     std::filesystem::path partial = target;
     partial += ".partial";
 

@@ -7,9 +7,6 @@
 
 namespace varnholt {
 
-// A file of the image set: the folder and the name joined by the platform's separator.
-std::string ImageSetPath(const std::string& folder, const std::string& fileName);
-
 // Whether every path of the image set in this folder fits its field of a line record.
 bool FitsLineRecord(const std::string& installFolder);
 

@@ -12,7 +12,7 @@ namespace {
 
 // Only a file of exactly that name goes; a folder that happens to carry the name stays.
 void RemoveFile(const std::string& folder, const std::string& fileName) {
-    const std::filesystem::path path = PathFromUtf8(ImageSetPath(folder, fileName));
+    const std::filesystem::path path = PathFromUtf8(JoinPath(folder, fileName));
     std::error_code error;
     const std::filesystem::file_status status = std::filesystem::symlink_status(path, error);
     if (error || !std::filesystem::exists(status) || std::filesystem::is_directory(status))

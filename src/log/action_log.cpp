@@ -1,15 +1,15 @@
 #include "log/action_log.h"
 
 #include "imageset/folder_operations.h"
-#include "imageset/image_paths.h"
 #include "log/action_log_file.h"
+#include "platform/utf8_path.h"
 
 namespace varnholt {
 
 ActionLog::ActionLog(LineReporter& view, const std::string& workingDirectory,
                      LocalTimeSource& localTime, DloadModeQuery linkInDloadMode)
     : view_(view),
-      logFolder_(ImageSetPath(workingDirectory, "Logs")),
+      logFolder_(JoinPath(workingDirectory, "Logs")),
       localTime_(localTime),
       linkInDloadMode_(std::move(linkInDloadMode)) {}
 

@@ -3,7 +3,6 @@
 #include <fstream>
 
 #include "imageset/folder_operations.h"
-#include "imageset/image_paths.h"
 #include "platform/utf8_path.h"
 
 namespace varnholt {
@@ -17,9 +16,9 @@ std::string DateText(const LocalTime& time) {
 // The first name that no entry of the folder has taken yet. Only the line's own job writes files
 // of this line, so nobody takes the name between this look and the creation.
 std::string FreeFilePath(const std::string& logFolder, const std::string& stem) {
-    std::string path = ImageSetPath(logFolder, stem + ".txt");
+    std::string path = JoinPath(logFolder, stem + ".txt");
     for (int copy = 2; DirectoryExists(path); ++copy)
-        path = ImageSetPath(logFolder, stem + "_" + std::to_string(copy) + ".txt");
+        path = JoinPath(logFolder, stem + "_" + std::to_string(copy) + ".txt");
     return path;
 }
 

@@ -93,8 +93,7 @@ void DecodeNvBackupRecords(const uint8_t* bytes, NvBackupRecords& records) {
 }
 
 std::string NvBackupFilePath(const std::string& directory, int line) {
-    return directory + static_cast<char>(fs::path::preferred_separator) + "Channel" +
-           std::to_string(line + 1) + ".nvm";
+    return JoinPath(directory, "Channel" + std::to_string(line + 1) + ".nvm");
 }
 
 fs::path KeptBackupPath(const fs::path& path, const LocalTime& time) {

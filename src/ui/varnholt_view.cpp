@@ -8,6 +8,7 @@
 #include "imageset/image_paths.h"
 #include "imageset/prepare_install_folder.h"
 #include "imageset/remove_image_set.h"
+#include "platform/utf8_path.h"
 #include "ui/form_description.h"
 #include "worker/modem_control.h"
 
@@ -63,7 +64,7 @@ bool CVarnholtView::InitialUpdate() {
     services_.form.SetEnabled(kStartButton, false);
 
     const std::string libraryPath =
-        ImageSetPath(services_.layout.InstallFolder(), services_.layout.companionLibraryName);
+        JoinPath(services_.layout.InstallFolder(), services_.layout.companionLibraryName);
     replug_ = std::make_unique<ReplugThread>(doc_.Bench().TheClock(), services_.libraries,
                                              libraryPath, services_.replugDeviceText,
                                              [this] { return doc_.ReplugEnabled(); });

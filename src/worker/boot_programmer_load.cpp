@@ -35,9 +35,7 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
 bool LoadBootProgrammer(LineContext& context) {
     PhoneLink& link = context.Link();
     std::vector<uint8_t> image;
-    const char* path = context.Record().flashProgrammerPath;
-    if (!ReadWholeFile(
-            std::string(path, strnlen(path, sizeof context.Record().flashProgrammerPath)), image)) {
+    if (!ReadWholeFile(RecordText(context.Record().flashProgrammerPath), image)) {
         char text[64];
         std::snprintf(text, sizeof text, "Line%d :\tOpen armprg.bin fail!", context.Line() + 1);
         link.SetLastError(text);

@@ -1,10 +1,9 @@
 #include "platform/install_layout.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <string>
+
+#include "platform/posix/state_folder.h"
 
 namespace varnholt {
 namespace {
@@ -13,15 +12,6 @@ std::string WithoutTrailingSlashes(std::string path) {
     while (path.size() > 1 && path.back() == '/')
         path.pop_back();
     return path;
-}
-
-std::string HomeFolder() {
-    const char* home = std::getenv("HOME");
-    if (home != nullptr && home[0] == '/')
-        return WithoutTrailingSlashes(home);
-    const passwd* entry = getpwuid(getuid());
-    return WithoutTrailingSlashes(entry != nullptr && entry->pw_dir != nullptr ? entry->pw_dir
-                                                                               : "/");
 }
 
 }  // namespace
@@ -33,7 +23,8 @@ InstallLayout PlatformInstallLayout() {
     if (dataHome != nullptr && dataHome[0] == '/') {
         levels.push_back(WithoutTrailingSlashes(dataHome));
     } else {
-        const std::string home = HomeFolder() == "/" ? "" : HomeFolder();
+        const std::string folder = WithoutTrailingSlashes(HomeFolder().string());
+        const std::string home = folder == "/" ? "" : folder;
         levels.push_back(home + "/.local");
         levels.push_back(home + "/.local/share");
     }

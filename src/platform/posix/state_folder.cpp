@@ -16,6 +16,8 @@ const char* AbsoluteEnvironmentPath(const char* name) {
     return value != nullptr && value[0] == '/' ? value : nullptr;
 }
 
+}  // namespace
+
 std::filesystem::path HomeFolder() {
     if (const char* home = AbsoluteEnvironmentPath("HOME")) {
         return home;
@@ -23,8 +25,6 @@ std::filesystem::path HomeFolder() {
     const passwd* entry = getpwuid(getuid());
     return entry != nullptr && entry->pw_dir != nullptr ? entry->pw_dir : "/";
 }
-
-}  // namespace
 
 std::filesystem::path StateFolder() {
     // An explicit override may be relative; it is pinned now so that it does not follow later

@@ -36,8 +36,7 @@ SystemPlatform MakeSystemPlatform(Clock& clock) {
     const std::filesystem::path state = StateFolder();
     return {std::make_unique<PosixSerialDeviceFactory>(state, clock),
             std::make_unique<PosixRegistry>(RegistryFilePath(state)),
-            std::make_unique<PosixSingleInstance>(state), FolderText(ProgramFolder()),
-            NvFolder()};
+            std::make_unique<PosixSingleInstance>(state), FolderText(ProgramFolder()), NvFolder()};
 }
 
 }  // namespace varnholt
