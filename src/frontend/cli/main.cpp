@@ -9,13 +9,12 @@
 #include <memory>
 #include <optional>
 
-#include <unistd.h>
-
 #include "frontend/cli/line_input.h"
 #include "frontend/cli/terminal_form.h"
 #include "frontend/cli/terminal_message_boxes.h"
 #include "frontend/cli/ui_loop.h"
 #include "link/service_code.h"
+#include "platform/console.h"
 #include "platform/embedded_resource_source.h"
 #include "platform/install_layout.h"
 #include "platform/memory_registry.h"
@@ -109,8 +108,7 @@ int Run(const Options& options) {
                                        : *system.serialDevices;
 
     UiLoop loop;
-    const bool terminal = isatty(STDOUT_FILENO) != 0;
-    TerminalForm form(loop, std::cout, terminal);
+    TerminalForm form(loop, std::cout, ConsoleRedrawsInPlace());
     LineInput input(std::cin);
     TerminalMessageBoxes boxes(loop, form, input, std::cout, options.yes);
     LoopProcessExit processExit(loop);

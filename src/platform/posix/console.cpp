@@ -1,0 +1,11 @@
+#include "platform/console.h"
+
+#include <unistd.h>
+
+namespace varnholt {
+
+bool ConsoleRedrawsInPlace() {
+    return isatty(STDOUT_FILENO) != 0;
+}
+
+}  // namespace varnholt
