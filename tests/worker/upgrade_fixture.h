@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -71,6 +72,25 @@ class CountingSerialFactory : public SerialDeviceFactory {
     SerialDeviceFactory& inner_;
     std::mutex mutex_;
     std::map<int, int> opens_;
+};
+
+// The bus's registry, which a test can make look empty, as when the modem's drivers vanish.
+class BlindableRegistry : public Registry {
+  public:
+    explicit BlindableRegistry(Registry& inner) : inner_(inner) {}
+    void SetBlind(bool blind) { blind_ = blind; }
+
+    std::optional<uint32_t> ReadDword(const std::string& key, const std::string& name) override {
+        return blind_ ? std::nullopt : inner_.ReadDword(key, name);
+    }
+    std::optional<std::string> ReadString(const std::string& key,
+                                          const std::string& name) override {
+        return blind_ ? std::nullopt : inner_.ReadString(key, name);
+    }
+
+  private:
+    Registry& inner_;
+    std::atomic<bool> blind_{false};
 };
 
 // Line 0 of a workbench in virtual time, its modem simulated on an in-process bus, its record
@@ -151,12 +171,14 @@ class UpgradeFixture : public ::testing::Test {
         return clock_.Now() - start;
     }
 
-    VirtualClock clock_;
+    // The tick counter wraps a minute into each test.
+    VirtualClock clock_{0xFFFF'0000};
     MemoryRegistry registry_;
     sim::ModemBus bus_{clock_, registry_};
     sim::InProcessSerialFactory busPorts_{bus_};
     CountingSerialFactory factory_{busPorts_};
-    Workbench bench_{clock_, bus_.RegistryView(), factory_, ServiceCode{}};
+    BlindableRegistry registryView_{bus_.RegistryView()};
+    Workbench bench_{clock_, registryView_, factory_, ServiceCode{}};
     RecordingReporter reporter_;
     RecordingMessageBoxes boxes_;
     TempFolder temp_;

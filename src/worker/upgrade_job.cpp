@@ -1,0 +1,81 @@
+#include "worker/upgrade_job.h"
+
+#include "imageset/check_image_set.h"
+#include "worker/line_context.h"
+#include "worker/message_boxes.h"
+#include "worker/upgrade_elapsed.h"
+#include "worker/upgrade_record_text.h"
+#include "worker/upgrade_reports.h"
+#include "worker/upgrade_run.h"
+#include "worker/workbench.h"
+
+namespace varnholt {
+namespace {
+
+// How often the end of the process looks whether the other lines have finished their runs.
+constexpr uint32_t kIdlePollMs = 1000;
+
+void EndRun(LineContext& context, const UpgradeEnd& end) {
+    context.Bench().Reporter().FinishLine(context.Line(), end.text, end.outcome);
+    if (end.errorBox) {
+        ShowUpgradeErrorBox(context.Bench().Boxes());
+    } else {
+        context.Bench().Reporter().SetLineState(context.Line(), LineState::Failed);
+    }
+}
+
+bool OtherLinesBusy(LineContext& context) {
+    for (int line = 0; line < kLineCount; ++line) {
+        if (line != context.Line() && context.Bench().Line(line).IsBusy()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Ending the process would cut off the modems of other lines in the middle of their runs, so
+// it waits until every other line is idle.
+void EndProcessWhenOtherLinesIdle(LineContext& context, ProcessExit& processExit) {
+    while (OtherLinesBusy(context)) {
+        context.Wait(kIdlePollMs);
+    }
+    processExit.Exit(0, "");
+}
+
+void Succeed(LineContext& context, UpgradeServices& services, uint32_t startTick) {
+    const std::string text =
+        SuccessText(ElapsedSeconds(startTick, context.Bench().TheClock().TickCount()));
+    ShowLineProgress(context, 100);
+    LogStatus(context, "Uppdatering klar!");
+    context.SetBusy(false);
+    ShowSuccessBox(context.Bench().Boxes(), text);
+    EndProcessWhenOtherLinesIdle(context, services.processExit);
+}
+
+}  // namespace
+
+LineJob UpgradeJob(UpgradeServices& services) {
+    return {[&services](LineContext& context) {
+                return CheckImageSet(services.files, {RecordText(context.Record().imageFolder),
+                                                      context.GetPhoneState()});
+            },
+            [&services](LineContext& context) { RunUpgradeJob(context, services); }};
+}
+
+void RunUpgradeJob(LineContext& context, UpgradeServices& services) {
+    UpgradeRun run(context, services);
+    std::optional<UpgradeEnd> end = run.Prepare();
+    if (!end) {
+        end = run.ProgramImages();
+    }
+    if (!end) {
+        end = run.Recover();
+    }
+    if (end) {
+        EndRun(context, *end);
+    } else {
+        Succeed(context, services, run.StartTick());
+    }
+}
+
+}  // namespace varnholt

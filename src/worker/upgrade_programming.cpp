@@ -1,0 +1,83 @@
+#include <array>
+#include <cstdint>
+
+#include "worker/image_programming.h"
+#include "worker/try_ladder.h"
+#include "worker/upgrade_reports.h"
+#include "worker/upgrade_run.h"
+
+namespace varnholt {
+namespace {
+
+constexpr uint32_t kEfsEraseAddress = 0xFFFFFFFF;
+
+// Tells the flash programmer to erase the modem's file system.
+std::array<uint8_t, 1024> EfsEraseBlock() {
+    std::array<uint8_t, 1024> block{};
+    block[0] = 'a';
+    return block;
+}
+
+}  // namespace
+
+// Each request and step gives up after its own ladder; the first that does ends the programming.
+bool UpgradeRun::RunProgrammingSteps() {
+    PhoneLink& link = context_.Link();
+    const std::array<uint8_t, 1024> erase = EfsEraseBlock();
+    LogStatus(context_, "Erase EFS...");
+    if (!RunTries(context_,
+                  TryLadder{{Wait(500)}, {Reopen(), Wait(2000)}}.AndAfterLast({Wait(5000)}),
+                  [&] { return link.StreamWrite(erase.data(), kEfsEraseAddress, erase.size()); })) {
+        return false;
+    }
+    context_.Wait(2000);
+    ShowLineProgress(context_, 34);
+    LogStatus(context_, "enter security mode...");
+    if (!RunTries(context_, {{Wait(500)}, {Reopen(), Wait(2000)}},
+                  [&] { return link.StreamSecurityMode(); })) {
+        return false;
+    }
+    LogStatus(context_, "Download partition.mbn...");
+    if (!RunTries(context_, {{Wait(5000)}, {Reopen(), Wait(2000)}},
+                  [&] { return ProgramPartitionTable(context_); })) {
+        return false;
+    }
+    context_.Wait(500);
+    ShowLineProgress(context_, 35);
+    LogStatus(context_, "Download Secondbootloaderheader File...");
+    if (!RunTries(context_, {{Wait(500)}, {Reopen(), Wait(2000)}},
+                  [&] { return ProgramBootHeader(context_); })) {
+        return false;
+    }
+    LogStatus(context_, "Download Secondbootloader file...");
+    if (!RunTries(context_, TryLadder{{Wait(500)}, {}}.AndAfterLast({Wait(2000)}),
+                  [&] { return ProgramSecondBoot(context_); })) {
+        return false;
+    }
+    LogStatus(context_, "Download OEM file...");
+    if (!RunTries(context_, {{Wait(500)}, {Reopen(), Wait(2000)}},
+                  [&] { return ProgramOemBoot(context_); })) {
+        return false;
+    }
+    ShowLineProgress(context_, 36);
+    LogStatus(context_, "Download software...");
+    if (!RunTries(context_, {{Wait(2000)}}, [&] { return ProgramModemSoftware(context_); })) {
+        return false;
+    }
+    LogStatus(context_, "Download efs.mbn...");
+    if (!RunTries(context_, {{Wait(2000)}, {Wait(2000)}}, [&] { return ProgramEfs(context_); })) {
+        return false;
+    }
+    ShowLineProgress(context_, 80);
+    return true;
+}
+
+std::optional<UpgradeEnd> UpgradeRun::ProgramImages() {
+    if (RunProgrammingSteps()) {
+        return std::nullopt;
+    }
+    return UpgradeEnd{"Download fail, please check the log file to get fail information!",
+                      Outcome::ProgrammingFailed, true};
+}
+
+}  // namespace varnholt

@@ -1,0 +1,110 @@
+#include "nv/nv_line.h"
+#include "nv/nv_restore.h"
+#include "worker/modem_control.h"
+#include "worker/modem_ports.h"
+#include "worker/try_ladder.h"
+#include "worker/upgrade_record_text.h"
+#include "worker/upgrade_reports.h"
+#include "worker/upgrade_run.h"
+
+namespace varnholt {
+namespace {
+
+constexpr uint16_t kNvItem22 = 22;
+
+}  // namespace
+
+std::optional<UpgradeEnd> UpgradeRun::RestoreNvItemsByMode() {
+    const NvRestoreMode mode = services_.nvRestoreMode();
+    NvLine nv = NvLineOf(context_, services_.nvFiles);
+    switch (mode) {
+        case NvRestoreMode::RfOnly:
+        case NvRestoreMode::RfAndImei: {
+            LogStatus(context_, "Restore NV");
+            const std::string path = RecordText(context_.Record().nvBackupFilePath);
+            if (!RunTries(context_, {{Wait(2000)}, {Wait(2000)}},
+                          [&] { return RestoreNvItems(nv, path, mode); })) {
+                return UpgradeEnd{"Restore NV fail!", Outcome::Failed, false};
+            }
+            break;
+        }
+        case NvRestoreMode::DefaultFile:
+            LogStatus(context_, "装载缺省NV区");
+            if (!RestoreNvItems(nv, RecordText(context_.Bench().Line(0).Record().defaultNvFile),
+                                mode)) {
+                return UpgradeEnd{"装载缺省NV区失败", Outcome::Failed, false};
+            }
+            break;
+        case NvRestoreMode::NoBackup:
+            break;
+    }
+    return std::nullopt;
+}
+
+// The modem is in the registry again; its ports get a minute to answer. A modem that stays
+// silent still receives the closing commands.
+void UpgradeRun::WaitForModemToAnswer() {
+    for (int pass = 0; pass < 60; ++pass) {
+        context_.Wait(1000);
+        RunTries(context_, TryLadder::AfterEachFailure(3, {Wait(2000)}),
+                 [&] { return OpenAtPort(context_, context_.DataPort()); });
+        if (OpenDiagPort(context_, context_.DiagPort()) && ProbeModem(context_)) {
+            return;
+        }
+    }
+}
+
+std::optional<UpgradeEnd> UpgradeRun::Recover() {
+    PhoneLink& link = context_.Link();
+    LineReporter& reporter = context_.Bench().Reporter();
+    const int line = context_.Line();
+    LogStatus(context_, "Restarting...");
+    if (!RestartModem(context_)) {
+        return UpgradeEnd{"reset modem fail!", Outcome::Failed, true};
+    }
+    ShowLineProgress(context_, 81);
+    reporter.ShowDiagPort(line);
+    reporter.ShowPhoneText(line);
+    LogStatus(context_, "Reset success...");
+    reporter.ShowPhoneText(line);
+    ShowLineProgress(context_, 82);
+    if (nvItem22Read_) {
+        uint16_t status = 0;
+        RunTries(context_, TryLadder::AfterEachFailure(3, {Wait(200)}),
+                 [&] { return link.NvWrite(kNvItem22, nvItem22_, status); });
+    }
+    if (std::optional<UpgradeEnd> end = RestoreNvItemsByMode()) {
+        return end;
+    }
+    if (!RunTries(context_, TryLadder::AfterEachFailure(100, {Wait(2000)}),
+                  [&] { return FindModemPorts(context_); })) {
+        return UpgradeEnd{"Can not search modem,download fail...!", Outcome::Failed, true};
+    }
+    WaitForModemToAnswer();
+    reporter.ShowDiagPort(line);
+    polarity_ = CommandPolarity();
+    context_.Wait(1000);
+    LogStatus(context_, "Close down mode ...");
+    RunTries(context_, TryLadder::AfterEachFailure(3, {Wait(500)}),
+             [&] { return link.SetDownMode(1 - polarity_); });
+    context_.Wait(200);
+    LogStatus(context_, "Enable auto run ....");
+    RunTries(context_, TryLadder::AfterEachFailure(3, {Wait(500)}),
+             [&] { return link.SetAutorun(polarity_); });
+    context_.Wait(500);
+    SendAutorunCommand("AT+KCDRUN=F", 500);
+    context_.Wait(500);
+    ShowLineProgress(context_, 99);
+    SendAutorunCommand("AT+KCDRUN=9", 500);
+    context_.Wait(1000);
+    LogStatus(context_, "Restart device...");
+    RunTries(context_, TryLadder::AfterEachFailure(3, {Wait(3000)}),
+             [&] { return link.SetOffline(); });
+    RunTries(context_, TryLadder::AfterEachFailure(3, {Wait(3000)}),
+             [&] { return link.ResetPhone(); });
+    ShowLineProgress(context_, 100);
+    context_.Wait(1000);
+    return std::nullopt;
+}
+
+}  // namespace varnholt
