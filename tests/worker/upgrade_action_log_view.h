@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -92,8 +93,22 @@ class ActionLogView : public LineReporter {
 
 class RecordingProcessExit : public ProcessExit {
   public:
-    void Exit(int exitCode, const std::string&) override { exits.push_back(exitCode); }
+    void Exit(int exitCode, const std::string&) override {
+        exits.push_back(exitCode);
+        if (exits.size() == 1) {
+            exited_.set_value();
+        }
+    }
+    // Waits, parked, until the process was ended.
+    void Await(Clock& clock) {
+        ParkedScope parked(clock);
+        exited_.get_future().wait();
+    }
+
     std::vector<int> exits;
+
+  private:
+    std::promise<void> exited_;
 };
 
 }  // namespace varnholt

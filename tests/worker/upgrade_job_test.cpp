@@ -259,8 +259,9 @@ TEST_F(UpgradeJobTest, ASecondBootThatSucceedsOnItsThirdTryLetsTheOemStepFollow)
                                   "enter Secondbootloader mode fail!", "Download OEM file..."}));
 }
 
-TEST_F(UpgradeJobTest, EndingTheProcessWaitsUntilTheOtherLinesAreIdle) {
+TEST_F(UpgradeJobTest, TheStarterRunsTheUpgradeAndItsEndWaitsUntilTheOtherLinesAreIdle) {
     PlugInReady();
+    bench_.RegisterJob(LineOperation::Upgrade, UpgradeJob(services_));
     bench_.Line(3).SetBusy(true);
     uint64_t freedAt = 0;
     std::thread other = StartClockThread(clock_, [&] {
@@ -270,20 +271,28 @@ TEST_F(UpgradeJobTest, EndingTheProcessWaitsUntilTheOtherLinesAreIdle) {
         bench_.Line(3).SetBusy(false);
     });
 
-    uint64_t endedAt = 0;
-    std::thread job = StartClockThread(clock_, [&] {
-        Run();
-        endedAt = clock_.Now();
-    });
+    ASSERT_TRUE(bench_.StartJob(0));
+    exit_.Await(clock_);
+    const uint64_t endedAt = clock_.Now();
     {
         ParkedScope parked(clock_);
-        job.join();
         other.join();
     }
 
     EXPECT_EQ(exit_.exits, std::vector<int>{0});
     EXPECT_GE(endedAt, freedAt);
     EXPECT_LE(endedAt, freedAt + 1000);
+}
+
+TEST_F(UpgradeJobTest, TheStarterRefusesALineWithoutACompleteImageSet) {
+    PlugInReady();
+    bench_.RegisterJob(LineOperation::Upgrade, UpgradeJob(services_));
+    std::filesystem::remove(images_ / "amss.mbn");
+    const size_t requests = Modem().Report().requests.size();
+
+    EXPECT_FALSE(bench_.StartJob(0));
+    clock_.Sleep(1000);
+    EXPECT_EQ(Modem().Report().requests.size(), requests);
 }
 
 }  // namespace
