@@ -19,7 +19,6 @@
 namespace varnholt {
 namespace {
 
-constexpr uint16_t kNvItem22 = 22;
 // The part of item 22 that is not carried over to the new firmware.
 constexpr size_t kNvItem22ClearedFrom = 22;
 constexpr size_t kNvItem22ClearedTo = 49;

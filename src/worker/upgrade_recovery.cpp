@@ -8,12 +8,6 @@
 #include "worker/upgrade_run.h"
 
 namespace varnholt {
-namespace {
-
-constexpr uint16_t kNvItem22 = 22;
-
-}  // namespace
-
 std::optional<UpgradeEnd> UpgradeRun::RestoreNvItemsByMode() {
     const NvRestoreMode mode = services_.nvRestoreMode();
     NvLine nv = NvLineOf(context_, services_.nvFiles);

@@ -22,6 +22,9 @@ struct UpgradeEnd {
 // the end of the run when the run cannot go on.
 class UpgradeRun {
   public:
+    // The NV item that the upgrade carries over by itself.
+    static constexpr uint16_t kNvItem22 = 22;
+
     UpgradeRun(LineContext& context, UpgradeServices& services)
         : context_(context), services_(services) {}
 

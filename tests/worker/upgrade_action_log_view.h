@@ -63,6 +63,13 @@ class ActionLogView : public LineReporter {
         std::lock_guard lock(mutex_);
         return logged_;
     }
+    std::vector<std::string> Texts() {
+        std::vector<std::string> texts;
+        for (const Logged& entry : LoggedTexts()) {
+            texts.push_back(entry.text);
+        }
+        return texts;
+    }
     // The first time the text was logged; fails the test when it never was.
     uint32_t TimeOf(const std::string& text) {
         for (const Logged& entry : LoggedTexts()) {

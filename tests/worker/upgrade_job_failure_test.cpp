@@ -221,10 +221,7 @@ TEST_F(UpgradeLadderTest, AStopDuringTheModemSoftwareStopsBothItsTries) {
 
     Run();
 
-    std::vector<std::string> texts;
-    for (const auto& entry : view_.LoggedTexts()) {
-        texts.push_back(entry.text);
-    }
+    const std::vector<std::string> texts = view_.Texts();
     EXPECT_EQ(std::count(texts.begin(), texts.end(), "downloading is stopped by manual!"), 2);
     EXPECT_EQ(std::count(texts.begin(), texts.end(), "Download efs.mbn..."), 0);
 }

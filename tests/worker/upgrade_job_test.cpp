@@ -247,10 +247,7 @@ TEST_F(UpgradeJobTest, ASecondBootThatSucceedsOnItsThirdTryLetsTheOemStepFollow)
     Run();
 
     EXPECT_EQ(exit_.exits, std::vector<int>{0});
-    std::vector<std::string> texts;
-    for (const auto& entry : view_.LoggedTexts()) {
-        texts.push_back(entry.text);
-    }
+    const std::vector<std::string> texts = view_.Texts();
     const auto second = std::find(texts.begin(), texts.end(), "Download Secondbootloader file...");
     ASSERT_NE(second, texts.end());
     EXPECT_EQ(
