@@ -260,6 +260,10 @@ TEST_F(UpgradeJobTest, TheStarterRunsTheUpgradeAndItsEndWaitsUntilTheOtherLinesA
     PlugInReady();
     bench_.RegisterJob(LineOperation::Upgrade, UpgradeJob(services_));
     bench_.Line(3).SetBusy(true);
+    // The test's thread takes part in virtual time, so that nothing moves on before both
+    // threads run.
+    clock_.Join();
+    clock_.Attach();
     uint64_t freedAt = 0;
     std::thread other = StartClockThread(clock_, [&] {
         // Long enough for the upgrade to reach its end first.
@@ -275,6 +279,7 @@ TEST_F(UpgradeJobTest, TheStarterRunsTheUpgradeAndItsEndWaitsUntilTheOtherLinesA
         ParkedScope parked(clock_);
         other.join();
     }
+    clock_.Leave();
 
     EXPECT_EQ(exit_.exits, std::vector<int>{0});
     EXPECT_GE(endedAt, freedAt);
