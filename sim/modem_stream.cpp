@@ -209,7 +209,9 @@ std::optional<SimulatedModem::Reply> SimulatedModem::StreamWrite(
     if (data.size() < address + length) {
         data.resize(address + length);
     }
-    std::memcpy(data.data() + address, payload.data() + 5, length);
+    if (length > 0) {  // an empty block leaves an empty image without storage
+        std::memcpy(data.data() + address, payload.data() + 5, length);
+    }
     return HdlcReply(std::move(reply));
 }
 
