@@ -2,9 +2,9 @@
 
 #include "imageset/check_image_set.h"
 #include "worker/line_context.h"
+#include "worker/line_record.h"
 #include "worker/message_boxes.h"
 #include "worker/upgrade_elapsed.h"
-#include "worker/upgrade_record_text.h"
 #include "worker/upgrade_reports.h"
 #include "worker/upgrade_run.h"
 #include "worker/workbench.h"

@@ -9,10 +9,10 @@
 #include "nv/nv_backup.h"
 #include "nv/nv_line.h"
 #include "worker/boot_programmer_load.h"
+#include "worker/line_record.h"
 #include "worker/modem_control.h"
 #include "worker/modem_ports.h"
 #include "worker/try_ladder.h"
-#include "worker/upgrade_record_text.h"
 #include "worker/upgrade_reports.h"
 #include "worker/upgrade_run.h"
 

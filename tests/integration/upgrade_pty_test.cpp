@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "imageset/image_paths.h"
-#include "nv/fixed_local_time.h"
+#include "support/fixed_local_time.h"
 #include "nv/nv_backup_file.h"
 #include "platform/posix/posix_registry.h"
 #include "platform/posix/posix_serial_device.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "nv/fixed_local_time.h"
 #include "nv/nv_backup_file.h"
 #include "platform/system_shared_file_access.h"
+#include "support/fixed_local_time.h"
 #include "upgrade_action_log_view.h"
 #include "upgrade_fixture.h"
 #include "worker/upgrade_job.h"

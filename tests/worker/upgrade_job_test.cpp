@@ -259,6 +259,7 @@ TEST_F(UpgradeJobTest, ASecondBootThatSucceedsOnItsThirdTryLetsTheOemStepFollow)
 TEST_F(UpgradeJobTest, TheStarterRunsTheUpgradeAndItsEndWaitsUntilTheOtherLinesAreIdle) {
     PlugInReady();
     bench_.RegisterJob(LineOperation::Upgrade, UpgradeJob(services_));
+    Line().SetBusy(false);  // the starter marks it busy itself
     bench_.Line(3).SetBusy(true);
     // The test's thread takes part in virtual time, so that nothing moves on before both
     // threads run.
@@ -289,6 +290,7 @@ TEST_F(UpgradeJobTest, TheStarterRunsTheUpgradeAndItsEndWaitsUntilTheOtherLinesA
 TEST_F(UpgradeJobTest, TheStarterRefusesALineWithoutACompleteImageSet) {
     PlugInReady();
     bench_.RegisterJob(LineOperation::Upgrade, UpgradeJob(services_));
+    Line().SetBusy(false);  // the starter marks it busy itself
     std::filesystem::remove(images_ / "amss.mbn");
     const size_t requests = Modem().Report().requests.size();
 
