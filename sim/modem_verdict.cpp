@@ -1,6 +1,7 @@
 #include "sim/modem_verdict.h"
 
 #include <sstream>
+#include <vector>
 
 namespace varnholt::sim {
 
@@ -13,21 +14,31 @@ const char* MatchText(const FlashedImage& image) {
     return *image.matchesFile ? "equals its file" : "DIFFERS from its file";
 }
 
+// Items that were active before the upgrade are the modem's calibration and identity: they must
+// hold the same data afterwards. Inactive items carry nothing to restore.
 void DescribeNv(const ModemReport& report, std::ostream& out) {
-    size_t differing = 0;
+    size_t active = 0;
+    std::vector<uint16_t> differing;
     for (const auto& [item, before] : report.nvBefore.Items()) {
+        if (before.access == NvItem::Access::Inactive) {
+            continue;
+        }
+        ++active;
         auto now = report.nvNow.Items().find(item);
         if (now == report.nvNow.Items().end() || now->second.data != before.data) {
-            ++differing;
+            differing.push_back(item);
         }
     }
-    out << "NV items: " << report.nvBefore.Items().size() << " before, "
-        << report.nvNow.Items().size() << " now; ";
-    if (differing == 0) {
-        out << "every item holds what it held before the upgrade\n";
-    } else {
-        out << differing << " items differ from before the upgrade\n";
+    out << "NV items: " << active << " held data before the upgrade; ";
+    if (differing.empty()) {
+        out << "every one holds the same data now\n";
+        return;
     }
+    out << differing.size() << " differ now:";
+    for (uint16_t item : differing) {
+        out << " " << item;
+    }
+    out << "\n";
 }
 
 }  // namespace

@@ -2,12 +2,24 @@
 
 #include <utility>
 
+#include "nv/nv_backup_job.h"
+#include "nv/nv_restore_job.h"
+
 namespace varnholt {
 
 Application::Application(Clock& clock, Registry& registry, SerialDeviceFactory& devices,
                          const ServiceCode& serviceCode, ViewServices services)
     : doc_(std::make_unique<CVarnholtDoc>(clock, registry, devices, serviceCode)),
-      view_(std::make_unique<CVarnholtView>(*doc_, std::move(services))) {}
+      view_(std::make_unique<CVarnholtView>(*doc_, services)),
+      nvFiles_(services.localTime),
+      upgrade_{services.files, nvFiles_, [this] { return doc_->RestoreMode(); }, view_->Log(),
+               services.processExit} {
+    Workbench& bench = doc_->Bench();
+    bench.RegisterJob(LineOperation::Upgrade, UpgradeJob(upgrade_));
+    bench.RegisterJob(LineOperation::BackupNv, NvBackupJob(nvFiles_));
+    bench.RegisterJob(LineOperation::RestoreNv,
+                      NvRestoreJob(nvFiles_, [this] { return doc_->RestoreMode(); }));
+}
 
 Application::~Application() {
     doc_->Bench().Shutdown();

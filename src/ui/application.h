@@ -3,8 +3,10 @@
 #include <memory>
 #include <string>
 
+#include "nv/nv_backup_file.h"
 #include "ui/varnholt_doc.h"
 #include "ui/varnholt_view.h"
+#include "worker/upgrade_job.h"
 
 namespace varnholt {
 
@@ -29,6 +31,8 @@ class Application {
   private:
     std::unique_ptr<CVarnholtDoc> doc_;
     std::unique_ptr<CVarnholtView> view_;
+    NvBackupFileStore nvFiles_;
+    UpgradeServices upgrade_;
 };
 
 }  // namespace varnholt

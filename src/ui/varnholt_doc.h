@@ -1,9 +1,11 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "nv/nv_restore_mode.h"
 #include "ui/line_document_file.h"
 #include "worker/workbench.h"
 
@@ -28,15 +30,15 @@ class CVarnholtDoc {
     // The empty text when the file was taken; otherwise why it was refused, nothing of it used.
     std::string Load(const std::vector<uint8_t>& file);
 
-    int32_t NvRestoreMode() const { return nvRestoreMode_; }
-    void SetNvRestoreMode(int32_t mode) { nvRestoreMode_ = mode; }
+    NvRestoreMode RestoreMode() const { return nvRestoreMode_.load(); }
+    void SetRestoreMode(NvRestoreMode mode) { nvRestoreMode_.store(mode); }
     bool ReplugEnabled() const { return replugEnable_ != 0; }
 
   private:
     LineRecords Records();
 
     Workbench bench_;
-    int32_t nvRestoreMode_ = 2;
+    std::atomic<NvRestoreMode> nvRestoreMode_{NvRestoreMode::RfAndImei};
     int32_t replugEnable_ = 1;
 };
 
