@@ -38,7 +38,7 @@ constexpr Sizes kFullSizes = {14'665'117, 7'405'532, 24'642'560};
 // splitmix64: a fixed stream per file, so every build writes the same bytes.
 class Filler {
   public:
-    explicit Filler(uint64_t seed) : state_(seed) {}
+    explicit Filler(uint64_t start) : state_(start) {}
 
     uint8_t Next() {
         if (left_ == 0) {
@@ -92,9 +92,9 @@ Bytes ImageHeader(uint32_t imageType, uint32_t loadAddress, uint32_t imageSize) 
     return header;
 }
 
-Bytes RandomImage(uint64_t seed, size_t size) {
+Bytes RandomImage(uint64_t start, size_t size) {
     Bytes image(size);
-    Filler(seed).Fill(image, 0, size);
+    Filler(start).Fill(image, 0, size);
     return image;
 }
 

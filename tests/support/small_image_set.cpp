@@ -9,10 +9,10 @@ namespace varnholt {
 
 namespace {
 
-std::vector<uint8_t> Pattern(size_t size, uint8_t seed) {
+std::vector<uint8_t> Pattern(size_t size, uint8_t offset) {
     std::vector<uint8_t> bytes(size);
     for (size_t i = 0; i < size; ++i) {
-        bytes[i] = static_cast<uint8_t>(i * 31 + seed);
+        bytes[i] = static_cast<uint8_t>(i * 31 + offset);
     }
     return bytes;
 }
