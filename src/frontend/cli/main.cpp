@@ -44,8 +44,8 @@ struct Options {
     std::string documentFile;
 };
 
-// Ends the process as the design's four ends do: the loop stops and main leaves at once, without
-// the view's clean-up.
+// Ends the process as a second instance, a missing install folder and a successful upgrade do:
+// the loop stops and main leaves at once, without the view's clean-up.
 class LoopProcessExit : public ProcessExit {
   public:
     explicit LoopProcessExit(UiLoop& loop) : loop_(loop) {}
