@@ -6,7 +6,7 @@
 #include "nv/nv_backup_file.h"
 #include "ui/varnholt_doc.h"
 #include "ui/varnholt_view.h"
-#include "worker/upgrade_job.h"
+#include "upgrade/upgrade_job.h"
 
 namespace varnholt {
 

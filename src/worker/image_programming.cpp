@@ -12,7 +12,7 @@
 #include "worker/line_record.h"
 #include "worker/try_ladder.h"
 #include "worker/line_record.h"
-#include "worker/upgrade_reports.h"
+#include "worker/line_status.h"
 
 namespace varnholt {
 namespace {

@@ -24,8 +24,8 @@
 #include "support/temp_folder.h"
 #include "worker/modem_control.h"
 #include "worker/modem_ports.h"
-#include "worker/upgrade_action_log_view.h"
-#include "worker/upgrade_job.h"
+#include "upgrade/upgrade_action_log_view.h"
+#include "upgrade/upgrade_job.h"
 #include "worker/workbench.h"
 
 extern char** environ;

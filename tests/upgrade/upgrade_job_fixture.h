@@ -11,7 +11,7 @@
 #include "support/fixed_local_time.h"
 #include "upgrade_action_log_view.h"
 #include "upgrade_fixture.h"
-#include "worker/upgrade_job.h"
+#include "upgrade/upgrade_job.h"
 
 namespace varnholt {
 

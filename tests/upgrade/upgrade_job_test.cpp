@@ -8,7 +8,7 @@
 #include "nv/nv_item_list.h"
 #include "platform/clock_thread.h"
 #include "upgrade_job_fixture.h"
-#include "worker/upgrade_elapsed.h"
+#include "upgrade/upgrade_elapsed.h"
 
 namespace varnholt {
 namespace {

@@ -4,8 +4,8 @@
 #include "worker/modem_control.h"
 #include "worker/modem_ports.h"
 #include "worker/try_ladder.h"
-#include "worker/upgrade_reports.h"
-#include "worker/upgrade_run.h"
+#include "worker/line_status.h"
+#include "upgrade/upgrade_run.h"
 
 namespace varnholt {
 std::optional<UpgradeEnd> UpgradeRun::RestoreNvItemsByMode() {

@@ -1,4 +1,4 @@
-#include "worker/upgrade_elapsed.h"
+#include "upgrade/upgrade_elapsed.h"
 
 #include <cstdio>
 

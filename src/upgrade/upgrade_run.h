@@ -7,7 +7,7 @@
 #include "link/phone_link.h"
 #include "worker/line_context.h"
 #include "worker/line_state.h"
-#include "worker/upgrade_job.h"
+#include "upgrade/upgrade_job.h"
 
 namespace varnholt {
 

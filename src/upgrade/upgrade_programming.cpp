@@ -3,8 +3,8 @@
 
 #include "worker/image_programming.h"
 #include "worker/try_ladder.h"
-#include "worker/upgrade_reports.h"
-#include "worker/upgrade_run.h"
+#include "worker/line_status.h"
+#include "upgrade/upgrade_run.h"
 
 namespace varnholt {
 namespace {

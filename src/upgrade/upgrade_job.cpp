@@ -1,12 +1,12 @@
-#include "worker/upgrade_job.h"
+#include "upgrade/upgrade_job.h"
 
 #include "imageset/check_image_set.h"
 #include "worker/line_context.h"
 #include "worker/line_record.h"
 #include "worker/message_boxes.h"
-#include "worker/upgrade_elapsed.h"
-#include "worker/upgrade_reports.h"
-#include "worker/upgrade_run.h"
+#include "upgrade/upgrade_elapsed.h"
+#include "worker/line_status.h"
+#include "upgrade/upgrade_run.h"
 #include "worker/workbench.h"
 
 namespace varnholt {
