@@ -1,89 +1,76 @@
 #include "ui/form_description.h"
 
+#include <algorithm>
+
 namespace varnholt {
 
 namespace {
 
-constexpr FormDescription kForm{426, 263, "宋体", 9, "Installationsanvisningar", "Arial", 15, 700};
+constexpr FrameDescription kFrame{.menuBar = false,
+                                  .scrollBars = false,
+                                  .sizingBorder = false,
+                                  .minimizeBox = false,
+                                  .maximizeBox = false,
+                                  .documentNameInTitle = false};
+
+constexpr FormDescription kForm{426, 263,    "宋体", 9,  "Installationsanvisningar", "Arial", 15,
+                                700, kFrame, 0,      100};
 
 using enum ControlKind;
 using enum ControlFont;
 
 constexpr std::array kVisibleControls{
     ControlDescription{kNoControlId, Picture, {4, 4, 88, 19}, "", Default, 168, false},
-    ControlDescription{kNoControlId, Picture, {355, 0, 69, 35}, "", Default, 169, true},
-    ControlDescription{1174, Text, {19, 31, 375, 9}, "Innan installation:", Heading, 0, true},
+    ControlDescription{kNoControlId, Picture, {355, 0, 69, 35}, "", Default, 169},
+    ControlDescription{1174, Text, {19, 31, 375, 9}, "Innan installation:", Heading},
     ControlDescription{
         1175,
         Text,
         {19, 44, 375, 8},
-        ".Uppgradering ska ske på en dator med operativsystem Microsoft XP eller Vista",
-        Default,
-        0,
-        true},
-    ControlDescription{1176,
-                       Text,
-                       {19, 58, 375, 8},
-                       ".Se till att SIM-kortet är urtaget ur modemet",
-                       Default,
-                       0,
-                       true},
+        ".Uppgradering ska ske på en dator med operativsystem Microsoft XP eller Vista"},
+    ControlDescription{
+        1176, Text, {19, 58, 375, 8}, ".Se till att SIM-kortet är urtaget ur modemet"},
     ControlDescription{
         1177,
         Text,
         {19, 72, 375, 8},
-        ".Modemet behöver vara installerat på den dator uppgraderingen ska göras på. ",
-        Default,
-        0,
-        true},
-    ControlDescription{1178, Text, {19, 98, 375, 8}, ".Under installation:", Heading, 0, true},
+        ".Modemet behöver vara installerat på den dator uppgraderingen ska göras på. "},
+    ControlDescription{1178, Text, {19, 98, 375, 8}, ".Under installation:", Heading},
     ControlDescription{1179,
                        Text,
                        {19, 110, 375, 8},
                        ".Använd laddare/nätströmsadapter till datorn under uppgradering - ej bara "
-                       "batteridrift.",
-                       Default,
-                       0,
-                       true},
+                       "batteridrift."},
     ControlDescription{1180,
                        Text,
                        {19, 123, 375, 8},
-                       ".Avbryt inte uppgraderingsprocessen då det kan skada ditt modem ",
-                       Default,
-                       0,
-                       true},
+                       ".Avbryt inte uppgraderingsprocessen då det kan skada ditt modem "},
     ControlDescription{1181,
                        Text,
                        {19, 136, 332, 8},
                        ".Starta uppgraderingen genom att trycka på START-knappen i "
-                       "uppgraderingsverktyget.",
-                       Default,
-                       0,
-                       true},
-    ControlDescription{1182, Text, {19, 165, 301, 8}, "Efter installation:", Heading, 0, true},
+                       "uppgraderingsverktyget."},
+    ControlDescription{1182, Text, {19, 165, 301, 8}, "Efter installation:", Heading},
+    ControlDescription{1183, Text, {19, 180, 321, 8}, ".Ta ur modemet från datorn"},
     ControlDescription{
-        1183, Text, {19, 180, 321, 8}, ".Ta ur modemet från datorn", Default, 0, true},
-    ControlDescription{1184,
+        1184, Text, {19, 193, 321, 8}, ".Sätt in modemet igen och följ instruktionerna"},
+    ControlDescription{1185,
                        Text,
-                       {19, 193, 321, 8},
-                       ".Sätt in modemet igen och följ instruktionerna",
-                       Default,
-                       0,
-                       true},
-    ControlDescription{
-        1185,
-        Text,
-        {19, 206, 345, 8},
-        ".Omstart av datorn kan behövas (ta då ur modemet under omstarten samt sätt i "
-        "efteråt)",
-        Default,
-        0,
-        true},
-    ControlDescription{1008, PushButton, {363, 149, 44, 36}, "START", Default, 0, true},
-    ControlDescription{kNoControlId, Text, {19, 224, 73, 8}, "Current  Version:", Default, 0, true},
-    ControlDescription{1167, Text, {112, 224, 106, 10}, "Searching...", Default, 0, true},
-    ControlDescription{1024, ProgressBar, {19, 239, 367, 14}, "", Default, 0, true},
-    ControlDescription{1101, CentredText, {387, 241, 34, 8}, "0%", Default, 0, true},
+                       {19, 206, 345, 8},
+                       ".Omstart av datorn kan behövas (ta då ur modemet under omstarten samt sätt "
+                       "i efteråt)"},
+    ControlDescription{.id = 1008,
+                       .kind = PushButton,
+                       .rect = {363, 149, 44, 36},
+                       .text = "START",
+                       .style = kFlatButton},
+    ControlDescription{kNoControlId, Text, {19, 224, 73, 8}, "Current  Version:"},
+    ControlDescription{1167, Text, {112, 224, 106, 10}, "Searching..."},
+    ControlDescription{.id = 1024,
+                       .kind = ProgressBar,
+                       .rect = {19, 239, 367, 14},
+                       .style = kSmoothProgress | kBorderedProgress},
+    ControlDescription{1101, CentredText, {387, 241, 34, 8}, "0%"},
 };
 
 constexpr std::array<LineControls, kLineCount> kLineControls{{
@@ -97,7 +84,72 @@ constexpr std::array<LineControls, kLineCount> kLineControls{{
     {1015, 1023, 1031, 1108, 1130, 1007, 1079, 1039, 1079},
 }};
 
+struct LineRole {
+    int LineControls::*control;
+    ControlKind kind;
+};
+
+constexpr std::array kLineRoles{
+    LineRole{&LineControls::startButton, PushButton},
+    LineRole{&LineControls::stopButton, PushButton},
+    LineRole{&LineControls::progressBar, ProgressBar},
+    LineRole{&LineControls::percentText, CentredText},
+    LineRole{&LineControls::statePicture, Picture},
+    LineRole{&LineControls::diagPortText, Text},
+    LineRole{&LineControls::phoneText, Text},
+    LineRole{&LineControls::statusText, Text},
+    LineRole{&LineControls::dataText, Text},
+};
+
+constexpr bool IsVisible(int id) {
+    return std::ranges::any_of(kVisibleControls,
+                               [id](const ControlDescription& shown) { return shown.id == id; });
+}
+
+// Every per-line control not on the visible list, once each (lines 1 to 7 share the phone text
+// control with the DATA text), so that each display operation addresses a real control.
+template <size_t N>
+constexpr std::array<ControlDescription, N> HiddenLineControls() {
+    std::array<ControlDescription, N> hidden{};
+    size_t count = 0;
+    for (const LineControls& line : kLineControls) {
+        for (const LineRole& role : kLineRoles) {
+            const int id = line.*role.control;
+            const bool listed = std::ranges::any_of(
+                hidden.begin(), hidden.begin() + count,
+                [id](const ControlDescription& control) { return control.id == id; });
+            if (!listed && !IsVisible(id)) {
+                hidden.at(count++) = ControlDescription{
+                    .id = id,
+                    .kind = role.kind,
+                    .rect = {0, 0, 0, 0},
+                    .style = role.kind == ProgressBar ? kSmoothProgress | kBorderedProgress
+                                                      : kPlainStyle,
+                    .visible = false};
+            }
+        }
+    }
+    return count == N ? hidden : throw "the hidden control count is wrong";
+}
+
+// Line 0 hides five of its nine controls, lines 1 to 7 all eight of theirs.
+constexpr size_t kHiddenCount = 5 + 7 * 8;
+
+constexpr auto kControls = [] {
+    std::array<ControlDescription, kVisibleControls.size() + kHiddenCount> all{};
+    std::ranges::copy(kVisibleControls, all.begin());
+    std::ranges::copy(HiddenLineControls<kHiddenCount>(), all.begin() + kVisibleControls.size());
+    return all;
+}();
+
 constexpr std::array<int, 4> kStateBitmaps{151, 152, 150, 149};
+
+// The logos are drawn at the size of their pictures on a 96-DPI screen with the form's font.
+constexpr std::array kBitmaps{
+    BitmapDescription{149, 50, 16, "FAIL"},      BitmapDescription{150, 50, 16, "PASS"},
+    BitmapDescription{151, 50, 16, "READY"},     BitmapDescription{152, 50, 16, "RUNNING"},
+    BitmapDescription{168, 132, 28, "VARNHOLT"}, BitmapDescription{169, 104, 52, "MSM6246"},
+};
 
 }  // namespace
 
@@ -105,8 +157,16 @@ const FormDescription& UpgradeForm() {
     return kForm;
 }
 
+std::span<const ControlDescription> FormControls() {
+    return kControls;
+}
+
 std::span<const ControlDescription> VisibleControls() {
-    return kVisibleControls;
+    return FormControls().first(kVisibleControls.size());
+}
+
+std::span<const ControlDescription> HiddenControls() {
+    return FormControls().subspan(kVisibleControls.size());
 }
 
 const LineControls& ControlsOfLine(int line) {
@@ -115,6 +175,10 @@ const LineControls& ControlsOfLine(int line) {
 
 int StateBitmap(LineState state) {
     return kStateBitmaps.at(static_cast<size_t>(state));
+}
+
+std::span<const BitmapDescription> FormBitmaps() {
+    return kBitmaps;
 }
 
 }  // namespace varnholt

@@ -12,6 +12,14 @@ namespace varnholt {
 enum class ControlKind { Picture, Text, CentredText, PushButton, ProgressBar };
 enum class ControlFont { Default, Heading };
 
+// Details of a kind that change how a control looks, combined as bits.
+enum ControlStyle : unsigned {
+    kPlainStyle = 0,
+    kFlatButton = 1u << 0,
+    kSmoothProgress = 1u << 1,
+    kBorderedProgress = 1u << 2,
+};
+
 struct DialogRect {
     int left;
     int top;
@@ -22,14 +30,28 @@ struct DialogRect {
 struct ControlDescription {
     int id;  // kNoControlId for controls nothing refers to
     ControlKind kind;
-    DialogRect rect;
-    std::string_view text;
-    ControlFont font;
-    int bitmap;  // resource id of a picture's image, 0 for other kinds
-    bool enabled;
+    DialogRect rect;  // all zero for hidden controls: the form never shows them
+    std::string_view text = "";
+    ControlFont font = ControlFont::Default;
+    int bitmap = 0;  // resource id of a picture's image, 0 when none is shown at first
+    bool enabled = true;
+    unsigned style = kPlainStyle;  // ControlStyle bits
+    bool visible = true;
 };
 
 constexpr int kNoControlId = -1;
+
+// The main frame around the form: no menu bar, no scroll bars, no sizing border, no minimize or
+// maximize box, the document name kept out of the title. The frame is sized to fit the form
+// exactly; its tracking limits are zero by zero at least and the screen's size at most.
+struct FrameDescription {
+    bool menuBar;
+    bool scrollBars;
+    bool sizingBorder;
+    bool minimizeBox;
+    bool maximizeBox;
+    bool documentNameInTitle;
+};
 
 struct FormDescription {
     int widthDu;
@@ -41,6 +63,18 @@ struct FormDescription {
     std::string_view headingFontName;
     int headingFontHeight;
     int headingFontWeight;
+    FrameDescription frame;
+    // Range of every line's progress bar.
+    int progressLow;
+    int progressHigh;
+};
+
+// A picture the program carries as a bitmap resource, with the word it shows.
+struct BitmapDescription {
+    int id;
+    int widthPx;
+    int heightPx;
+    std::string_view caption;
 };
 
 // Controls of one line; all of them exist on the form, only line 0's marked ones are visible.
@@ -57,9 +91,14 @@ struct LineControls {
 };
 
 const FormDescription& UpgradeForm();
+// Every control of the form: the visible ones first, then the hidden per-line ones.
+std::span<const ControlDescription> FormControls();
 std::span<const ControlDescription> VisibleControls();
+std::span<const ControlDescription> HiddenControls();
 const LineControls& ControlsOfLine(int line);
 // Bitmap resource of a line state's picture.
 int StateBitmap(LineState state);
+// The state pictures and the two logos.
+std::span<const BitmapDescription> FormBitmaps();
 
 }  // namespace varnholt
