@@ -141,6 +141,16 @@ TEST_F(PosixSerialPortTest, OpenOnAnOpenPortKeepsTheOldPort) {
     EXPECT_EQ(modem_.Receive(1), "A");
 }
 
+// Checked through the terminal's flag: as root a second open would succeed all the same.
+TEST_F(PosixSerialPortTest, OpenPortIsExclusiveUntilClosed) {
+    SerialPort port = MakePort();
+    EXPECT_FALSE(modem_.SlaveIsExclusive());
+    ASSERT_TRUE(OpenPort(port));
+    EXPECT_TRUE(modem_.SlaveIsExclusive()) << "no other program may open it meanwhile";
+    EXPECT_TRUE(port.Close());
+    EXPECT_FALSE(modem_.SlaveIsExclusive()) << "the flag would outlive us, the pty stays open";
+}
+
 TEST_F(PosixSerialPortTest, ClosedPortReadsNothing) {
     SerialPort port = MakePort();
     uint8_t buffer[8];

@@ -63,4 +63,9 @@ uint32_t PtyPair::QueuedAtSlave() const {
     return static_cast<uint32_t>(queued);
 }
 
+bool PtyPair::SlaveIsExclusive() const {
+    int exclusive = 0;
+    return ioctl(slave_, TIOCGEXCL, &exclusive) == 0 && exclusive != 0;
+}
+
 }  // namespace varnholt

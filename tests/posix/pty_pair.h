@@ -20,6 +20,8 @@ class PtyPair {
     std::string Receive(size_t count);
     // Bytes queued at the slave, seen through the test's own slave descriptor.
     uint32_t QueuedAtSlave() const;
+    // Whether someone has claimed the terminal exclusively (TIOCEXCL).
+    bool SlaveIsExclusive() const;
 
   private:
     int master_ = -1;

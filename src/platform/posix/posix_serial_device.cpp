@@ -89,7 +89,8 @@ bool PosixSerialDevice::Open(int portNumber, int baudRate, int dataBits, int sto
     if (fd < 0) {
         return false;
     }
-    if (!ConfigureRaw(fd, baudRate, dataBits, stopBits)) {
+    // Exclusive, so that no other program (a terminal, ModemManager) writes into an upgrade.
+    if (ioctl(fd, TIOCEXCL) != 0 || !ConfigureRaw(fd, baudRate, dataBits, stopBits)) {
         ::close(fd);
         return false;
     }
@@ -101,6 +102,8 @@ bool PosixSerialDevice::Open(int portNumber, int baudRate, int dataBits, int sto
 
 void PosixSerialDevice::Close() {
     tcflush(fd_, TCIOFLUSH);
+    // The flag outlives this descriptor while a peer holds the device open (a pty's other side).
+    ioctl(fd_, TIOCNXCL);
     ::close(fd_);
     fd_ = -1;
 }
