@@ -4,6 +4,8 @@
 #include <cctype>
 #include <utility>
 
+#include "link/settled_input.h"
+
 namespace varnholt {
 namespace {
 
@@ -52,18 +54,9 @@ bool AtChannel::SendCommand() {
             continue;
         }
         // The answer is complete once the queue stops growing for one polling step.
-        const uint32_t start = clock_.TickCount();
-        uint32_t previous = 0;
-        for (;;) {
-            clock_.Sleep(kPollStepMs);
-            previous = port_.BytesAvailable();
-            clock_.Sleep(kPollStepMs);
-            const uint32_t current = port_.BytesAvailable();
-            if ((previous >= 1 && previous == current) || clock_.TickCount() - start > timeoutMs_) {
-                break;
-            }
-        }
-        answered = previous >= 1;
+        const SettledInput input =
+            WaitForSettledInput(port_, clock_, {kPollStepMs, kPollStepMs}, timeoutMs_);
+        answered = input.count >= 1;
     }
     if (!answered) {
         return false;
