@@ -32,7 +32,8 @@ bool SwitchToDownloadMode(LineContext& context);
 bool StartBootProgrammer(LineContext& context);
 // After programming: restarts the modem and waits until it answers under its new ports.
 bool RestartModem(LineContext& context);
-// Back to normal operation at the end of a run; nothing is checked.
+// Back to normal operation at the end of a run, with the reset of the protocol the modem speaks:
+// DIAG, the boot loader's or the flash programmer's. Nothing is checked.
 void ResetModem(LineContext& context, bool linkInDloadMode);
 
 // Calls FindModemPorts up to the given number of times, 1,000 ms after each call, until it

@@ -11,6 +11,8 @@ namespace {
 // other searches.
 constexpr int kPortSearchCalls = 100;
 constexpr int kAnswerPasses = 60;
+// The boot loader's refusal of a request it does not know.
+constexpr uint8_t kBootLoaderNak = 0x03;
 
 bool OpenAtPortWithRetries(LineContext& context) {
     return RunTries(context, TryLadder::AfterEachFailure(3, {Wait(2000)}),
@@ -47,12 +49,19 @@ bool RestartModem(LineContext& context) {
     return false;
 }
 
+// The flash programmer knows only its own reset. When it gives no answer, or the boot loader
+// answers in its place (a programmer that never started), the boot loader's reset follows.
 void ResetModem(LineContext& context, bool linkInDloadMode) {
     context.SetPhoneState(PhoneState::NoPhone);
+    PhoneLink& link = context.Link();
     if (linkInDloadMode) {
-        context.Link().DloadReset();
+        link.DloadReset();
+    } else if (link.Mode() == LinkMode::Stream) {
+        if (!link.StreamReset() || link.ReplyBuffer()[0] == kBootLoaderNak) {
+            link.DloadReset();
+        }
     } else {
-        context.Link().ResetPhone();
+        link.ResetPhone();
     }
 }
 

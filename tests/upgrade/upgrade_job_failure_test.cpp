@@ -16,7 +16,7 @@ using sim::Fault;
 using sim::FaultAction;
 using sim::RequestKind;
 
-enum class Reset { None, Dload, Diag };
+enum class Reset { None, Dload, Stream };
 
 class UpgradeFailureTest;
 
@@ -81,9 +81,11 @@ TEST_P(UpgradeFailureTest, EndsTheRunAsTheFailureTableSays) {
         EXPECT_FALSE(OutcomeResetsModem(c.outcome));
     } else {
         EXPECT_EQ(ends[0].text, c.reset == Reset::Dload ? "Dload" : "");
-        // Every DIAG reset here reaches the flash programmer, which does not know the request.
         EXPECT_EQ(last,
-                  c.reset == Reset::Dload ? RequestKind::DloadReset : RequestKind::StreamOther);
+                  c.reset == Reset::Dload ? RequestKind::DloadReset : RequestKind::StreamReset);
+        // Back in normal operation, so that the line can be started again.
+        Line().Wait(20000);
+        EXPECT_EQ(Modem().Report().phase, sim::ModemPhase::Normal);
     }
 
     const auto boxes = boxes_.ShownBoxes();
@@ -143,11 +145,11 @@ INSTANTIATE_TEST_SUITE_P(
             [](auto& t) { t.AddFault(Every(RequestKind::DloadWrite, FaultAction::Nak, 1)); },
             NvRestoreMode::RfAndImei, "Download armprg.bin fail!", Outcome::ProgrammingFailed,
             Reset::Dload, true, true},
-        // The link speaks the streaming protocol by then, so the reset is the DIAG one.
+        // The programmer runs but does not greet; it still obeys its reset.
         FailureCase{
             "ProgrammerSilent",
             [](auto& t) { t.AddFault(Every(RequestKind::StreamHello, FaultAction::Silence)); },
-            NvRestoreMode::RfAndImei, "skip fail!", Outcome::ProgrammingFailed, Reset::Diag, true,
+            NvRestoreMode::RfAndImei, "skip fail!", Outcome::ProgrammingFailed, Reset::Stream, true,
             true},
         FailureCase{"PartitionTableRefused",
                     [](auto& t) {
@@ -155,15 +157,15 @@ INSTANTIATE_TEST_SUITE_P(
                             Every(RequestKind::StreamPartition, FaultAction::StreamError, 7));
                     },
                     NvRestoreMode::RfAndImei, kProgrammingFailed, Outcome::ProgrammingFailed,
-                    Reset::Diag, true, true},
+                    Reset::Stream, true, true},
         FailureCase{"StopDuringTheModemSoftware",
                     [](auto& t) { t.OnLog("Download software...", [&t] { t.StopLine(); }); },
                     NvRestoreMode::RfAndImei, kProgrammingFailed, Outcome::ProgrammingFailed,
-                    Reset::Diag, true, true},
+                    Reset::Stream, true, true},
         FailureCase{"StopDuringTheEfs",
                     [](auto& t) { t.OnLog("Download efs.mbn...", [&t] { t.StopLine(); }); },
                     NvRestoreMode::RfAndImei, kProgrammingFailed, Outcome::ProgrammingFailed,
-                    Reset::Diag, true, true},
+                    Reset::Stream, true, true},
         FailureCase{"ModemNotBackAfterProgramming",
                     [](auto& t) {
                         t.AddFault({.kind = RequestKind::Restart,
@@ -213,6 +215,30 @@ TEST_F(UpgradeLadderTest, AnEfsEraseThatFailsThreeTimesEndsTheProgramming) {
     EXPECT_LT(waited, 500u + 2000 + 5000 + 500);
     ASSERT_EQ(view_.finished_.size(), 1u);
     EXPECT_EQ(view_.finished_[0].outcome, Outcome::ProgrammingFailed);
+}
+
+TEST_F(UpgradeLadderTest, AModemResetAfterAProgrammingFailureCanBeUpgradedAgain) {
+    PlugInReady();
+    // Refused before anything was erased, so that the NV items are still there to back up.
+    AddFault({.kind = RequestKind::EfsErase,
+              .times = 3,
+              .action = FaultAction::StreamError,
+              .value = 7});
+
+    Run();
+    ASSERT_EQ(view_.finished_.size(), 1u);
+    ASSERT_EQ(view_.finished_[0].outcome, Outcome::ProgrammingFailed);
+
+    // As the search thread would: find the modem and read its identity, then START again.
+    Line().Wait(20000);
+    ASSERT_TRUE(FindModemPorts(Line()));
+    ASSERT_TRUE(OpenDiagPort(Line(), Line().DiagPort()));
+    ASSERT_TRUE(OpenAtPort(Line(), Line().DataPort()));
+    ASSERT_TRUE(ProbeModem(Line()));
+    Line().SetBusy(true);
+    Run();
+    EXPECT_EQ(view_.finished_.size(), 1u);
+    EXPECT_EQ(exit_.exits, std::vector<int>{0});
 }
 
 TEST_F(UpgradeLadderTest, AStopDuringTheModemSoftwareStopsBothItsTries) {

@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "line_bench.h"
+#include "support/temp_folder.h"
+#include "worker/boot_programmer_load.h"
 #include "worker/modem_control.h"
 
 namespace varnholt {
@@ -82,22 +89,88 @@ INSTANTIATE_TEST_SUITE_P(
                                  RequestKind::DloadParams}),
     [](const testing::TestParamInfo<FailingStage>& info) { return info.param.name; });
 
-TEST(ResetModem, SendsTheResetOfTheProtocolTheModemSpeaks) {
+struct ResetCase {
+    std::string name;
+    // Takes the plugged-in modem to where the run ended; returns whether the link is in Dload mode.
+    std::function<bool(LineBench&, sim::ModemBus::Modem&, const std::filesystem::path&)> arrange;
+    std::vector<RequestKind> sent;  // by ResetModem, in order
+    ModemPhase phaseAfter;
+};
+
+void PrintTo(const ResetCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ResetModemTest : public testing::TestWithParam<ResetCase> {};
+
+TEST_P(ResetModemTest, SendsTheResetThatTheRunningSoftwareUnderstands) {
+    const ResetCase& c = GetParam();
+    TempFolder folder;
     LineBench lab;
     auto modem = lab.Plug();
     ASSERT_TRUE(OpenDiagPort(lab.Line(), 5));
-    ResetModem(lab.Line(), false);
-    EXPECT_EQ(Seen(modem, RequestKind::DiagReset).size(), 1u);
-    EXPECT_EQ(lab.Line().GetPhoneState(), PhoneState::NoPhone);
+    const bool linkInDloadMode = c.arrange(lab, modem, folder.Path());
+    const size_t before = modem.Report().requests.size();
 
-    LineBench inDownload;
-    auto loader = inDownload.Plug();
-    ASSERT_TRUE(OpenDiagPort(inDownload.Line(), 5));
-    ASSERT_TRUE(SwitchToDownloadMode(inDownload.Line()));
-    ResetModem(inDownload.Line(), true);
-    EXPECT_EQ(Seen(loader, RequestKind::DloadReset).size(), 1u);
-    EXPECT_TRUE(Seen(loader, RequestKind::DiagReset).empty());
+    ResetModem(lab.Line(), linkInDloadMode);
+
+    std::vector<RequestKind> sent;
+    const auto requests = modem.Report().requests;
+    for (size_t i = before; i < requests.size(); ++i) {
+        sent.push_back(requests[i].kind);
+    }
+    EXPECT_EQ(sent, c.sent);
+    EXPECT_EQ(lab.Line().GetPhoneState(), PhoneState::NoPhone);
+    lab.Line().Wait(20000);
+    EXPECT_EQ(modem.Report().phase, c.phaseAfter);
 }
+
+bool InNormalOperation(LineBench&, sim::ModemBus::Modem&, const std::filesystem::path&) {
+    return false;
+}
+
+bool InDownloadMode(LineBench& lab, sim::ModemBus::Modem&, const std::filesystem::path&) {
+    EXPECT_TRUE(SwitchToDownloadMode(lab.Line()));
+    return true;
+}
+
+bool InFlashProgrammer(LineBench& lab, sim::ModemBus::Modem&, const std::filesystem::path& folder) {
+    PlaceProgrammer(lab.Line(), folder, 4096);
+    EXPECT_TRUE(SwitchToDownloadMode(lab.Line()));
+    EXPECT_TRUE(LoadBootProgrammer(lab.Line()));
+    EXPECT_TRUE(StartBootProgrammer(lab.Line()));
+    return false;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Protocols, ResetModemTest,
+    testing::Values(
+        ResetCase{
+            "NormalOperation", InNormalOperation, {RequestKind::DiagReset}, ModemPhase::Normal},
+        ResetCase{"BootLoader", InDownloadMode, {RequestKind::DloadReset}, ModemPhase::Normal},
+        ResetCase{
+            "FlashProgrammer", InFlashProgrammer, {RequestKind::StreamReset}, ModemPhase::Normal},
+        // The link spoke the streaming protocol, but the boot loader refused the greeting.
+        ResetCase{
+            "ProgrammerThatNeverStarted",
+            [](LineBench& lab, sim::ModemBus::Modem& modem, const std::filesystem::path& folder) {
+                InDownloadMode(lab, modem, folder);
+                lab.Line().Link().StreamHello();
+                return false;
+            },
+            {RequestKind::DloadOther, RequestKind::DloadReset},
+            ModemPhase::Normal},
+        ResetCase{
+            "SilentProgrammer",
+            [](LineBench& lab, sim::ModemBus::Modem& modem, const std::filesystem::path& folder) {
+                InFlashProgrammer(lab, modem, folder);
+                modem.AddFault(Always(RequestKind::StreamReset, FaultAction::Silence));
+                return false;
+            },
+            {RequestKind::StreamReset, RequestKind::StreamReset, RequestKind::StreamReset,
+             RequestKind::StreamOther},
+            ModemPhase::Programmer}),
+    [](const testing::TestParamInfo<ResetCase>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace varnholt
