@@ -54,7 +54,7 @@ struct Options {
 };
 
 NvStore Population(const Options& options) {
-    NvStore store = DefaultNvStore(options.modem.imei);
+    NvStore store = DefaultNvStore(options.modem.imei, options.modem.esn);
     for (uint16_t item : ParseItems(options.inactive)) {
         store.Set(item, {store.Read(item).data, NvItem::Access::Inactive});
     }

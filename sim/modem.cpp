@@ -49,7 +49,7 @@ SimulatedModem::SimulatedModem(ModemConfig config, PortAllocator allocator, uint
       imageSet_(config_.imageSet),
       now_(now),
       firmware_{config_.factoryVersion, config_.factoryBuildId},
-      nv_(config_.nv ? *config_.nv : DefaultNvStore(config_.imei)),
+      nv_(config_.nv ? *config_.nv : DefaultNvStore(config_.imei, config_.esn)),
       echo_(config_.echo),
       kdiagMode_(config_.kdiagMode) {
     nvBefore_ = nv_;

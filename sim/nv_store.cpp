@@ -8,6 +8,7 @@ namespace varnholt::sim {
 
 namespace {
 
+constexpr uint16_t kEsnItem = 0;
 constexpr uint16_t kImeiItem = 550;
 const std::set<uint16_t> kInactiveItems = {453, 1161, 1323, 3675, 4994};
 const std::set<uint16_t> kReadOnlyItems = {0, 141, 148};
@@ -58,7 +59,7 @@ NvBytes EncodeImei(const std::string& digits) {
     return data;
 }
 
-NvStore DefaultNvStore(const std::string& imei) {
+NvStore DefaultNvStore(const std::string& imei, uint32_t esn) {
     NvStore store;
     for (uint16_t item : FactoryNvItems()) {
         NvItem value{CalibrationBytes(item), NvItem::Access::Active};
@@ -69,6 +70,12 @@ NvStore DefaultNvStore(const std::string& imei) {
         }
         store.Set(item, value);
     }
+    // Little-endian, as the modem keeps it; the item stays read-only.
+    NvBytes esnBytes{};
+    for (size_t i = 0; i < 4; ++i) {
+        esnBytes[i] = static_cast<uint8_t>(esn >> (8 * i));
+    }
+    store.Set(kEsnItem, NvItem{esnBytes, NvItem::Access::ReadOnly});
     store.Set(kImeiItem, NvItem{EncodeImei(imei), NvItem::Access::Active});
     return store;
 }

@@ -46,8 +46,9 @@ class NvStore {
 };
 
 // Every item of the factory list with calibration-like content derived from its id (the same on
-// every run), the IMEI in item 550, a few inactive and a few read-only items.
-NvStore DefaultNvStore(const std::string& imei);
+// every run), the ESN in item 0 and the IMEI in item 550, a few inactive and a few read-only
+// items.
+NvStore DefaultNvStore(const std::string& imei, uint32_t esn);
 
 // The IMEI as the modem stores it: length 8, then BCD digits behind the 0xA type nibble.
 NvBytes EncodeImei(const std::string& digits);

@@ -50,7 +50,7 @@ class NvBackupTest : public NvSimFixture {
 };
 
 TEST_F(NvBackupTest, StoresEveryListedItemAsTheModemHoldsIt) {
-    sim::NvStore store = sim::DefaultNvStore("356938035643809");
+    sim::NvStore store = sim::DefaultNvStore("356938035643809", 0x80A1B2C3);
     store.Set(2724, {{}, sim::NvItem::Access::Inactive});
     Plug({.nv = store});
 

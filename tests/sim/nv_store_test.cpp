@@ -8,7 +8,7 @@ namespace varnholt::sim {
 namespace {
 
 TEST(NvStoreTest, DefaultPopulationHoldsEveryListedItem) {
-    const NvStore store = DefaultNvStore("356938035643809");
+    const NvStore store = DefaultNvStore("356938035643809", 0x80A1B2C3);
     size_t inactive = 0, readOnly = 0;
     for (uint16_t item : FactoryNvItems()) {
         ASSERT_TRUE(store.Items().contains(item)) << item;
@@ -22,15 +22,18 @@ TEST(NvStoreTest, DefaultPopulationHoldsEveryListedItem) {
     EXPECT_GT(inactive, 0u);
     EXPECT_GT(readOnly, 0u);
     // The same contents on every run, different per item.
-    EXPECT_EQ(store, DefaultNvStore("356938035643809"));
+    EXPECT_EQ(store, DefaultNvStore("356938035643809", 0x80A1B2C3));
     EXPECT_NE(store.Read(22).data, store.Read(90).data);
 }
 
-TEST(NvStoreTest, ImeiIsStoredAsBcdBehindTheTypeNibble) {
+// The IMEI as BCD behind the type nibble, the ESN little-endian.
+TEST(NvStoreTest, IdentityIsStoredAsTheModemKeepsIt) {
     const NvBytes data = EncodeImei("356938035643809");
     const NvBytes expected = {0x08, 0x3A, 0x65, 0x39, 0x08, 0x53, 0x46, 0x83, 0x90};
     EXPECT_EQ(data, expected);
-    EXPECT_EQ(DefaultNvStore("356938035643809").Read(550).data, expected);
+    const NvStore store = DefaultNvStore("356938035643809", 0x80A1B2C3);
+    EXPECT_EQ(store.Read(550).data, expected);
+    EXPECT_EQ(store.Read(0).data, (NvBytes{0xC3, 0xB2, 0xA1, 0x80}));
 }
 
 TEST(NvStoreTest, AccessDecidesWhatReadsAndWritesDo) {

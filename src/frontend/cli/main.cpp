@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "frontend/cli/line_input.h"
+#include "frontend/cli/nv_command.h"
 #include "frontend/cli/terminal_form.h"
 #include "frontend/cli/terminal_message_boxes.h"
 #include "frontend/cli/ui_loop.h"
@@ -176,6 +177,9 @@ int Run(const Options& options) {
 }  // namespace varnholt
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "nv") {
+        return varnholt::RunNvCommand(argc - 1, argv + 1);
+    }
     varnholt::Options options;
     CLI::App app{
         "Varnholt upgrades the firmware of an MSM6246 USB modem and keeps its NV items.\n"

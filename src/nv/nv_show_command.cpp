@@ -1,0 +1,97 @@
+#include <cstdio>
+
+#include "nv/nv_backup_inspection.h"
+#include "nv/nv_file_commands.h"
+
+namespace varnholt {
+namespace {
+
+std::string JsonString(const std::string& text) {
+    std::string quoted = "\"";
+    for (unsigned char c : text) {
+        if (c == '"' || c == '\\') {
+            quoted += '\\';
+            quoted += static_cast<char>(c);
+        } else if (c < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+            quoted += escaped;
+        } else {
+            quoted += static_cast<char>(c);
+        }
+    }
+    return quoted + "\"";
+}
+
+std::string EndMarkerText(const InspectedNvFile& file) {
+    if (std::optional<size_t> end = file.EndPosition()) {
+        return "item " + std::to_string((*file.records)[*end].item) + " at position " +
+               std::to_string(*end);
+    }
+    return "none, the items run to the last record";
+}
+
+void ShowText(const InspectedNvFile& file, std::ostream& out) {
+    const NvRecordCounts counts = CountRecords(file);
+    out << "File: " << file.path << "\n"
+        << "Identity: " << DescribeIdentity(file.Identity()) << "\n"
+        << "Items: " << file.WalkedCount() << ": " << counts.read << " read, " << counts.inactive
+        << " inactive, " << counts.failed << " failed\n"
+        << "End marker: " << EndMarkerText(file) << "\n"
+        << "Length: " << file.length << " bytes, right\n"
+        << "position  item  status         data (trailing zero bytes left out)\n";
+    for (size_t i = 0; i < file.WalkedCount(); ++i) {
+        const NvItemRecord& record = (*file.records)[i];
+        char head[64];
+        std::snprintf(head, sizeof head, "%8zu  %4u  %-13s  ", i, record.item,
+                      NvStatusName(record.status).c_str());
+        out << head << NvDataHex(record.data, false) << "\n";
+    }
+}
+
+void ShowJson(const InspectedNvFile& file, std::ostream& out) {
+    const NvRecordCounts counts = CountRecords(file);
+    const NvIdentity identity = file.Identity();
+    const std::optional<size_t> end = file.EndPosition();
+    char esn[16] = "";
+    if (identity.esn) {
+        std::snprintf(esn, sizeof esn, "%x", *identity.esn);
+    }
+    out << "{\n  \"file\": " << JsonString(file.path) << ",\n"
+        << "  \"length\": " << file.length << ",\n"
+        << "  \"lengthRight\": true,\n"
+        << "  \"imei\": " << (identity.imei ? JsonString(*identity.imei) : "null") << ",\n"
+        << "  \"esn\": " << (identity.esn ? JsonString(esn) : "null") << ",\n"
+        << "  \"read\": " << counts.read << ",\n"
+        << "  \"inactive\": " << counts.inactive << ",\n"
+        << "  \"failed\": " << counts.failed << ",\n"
+        << "  \"endMarker\": " << (end ? std::to_string(*end) : "null") << ",\n"
+        << "  \"records\": [";
+    for (size_t i = 0; i < file.WalkedCount(); ++i) {
+        const NvItemRecord& record = (*file.records)[i];
+        out << (i == 0 ? "\n" : ",\n") << "    {\"position\": " << i
+            << ", \"item\": " << record.item << ", \"status\": " << record.status
+            << ", \"statusName\": " << JsonString(NvStatusName(record.status)) << ", \"data\": \""
+            << NvDataHex(record.data, true) << "\"}";
+    }
+    out << "\n  ]\n}\n";
+}
+
+}  // namespace
+
+int ShowNvFile(NvBackupFileStore& store, const std::string& path, bool json, std::ostream& out,
+               std::ostream& err) {
+    const InspectedNvFile file = InspectNvFile(store, path);
+    if (!file.problem.empty()) {
+        err << file.problem << "\n";
+        return kNvCommandBadInput;
+    }
+    if (json) {
+        ShowJson(file, out);
+    } else {
+        ShowText(file, out);
+    }
+    return kNvCommandOk;
+}
+
+}  // namespace varnholt
