@@ -78,7 +78,9 @@ std::vector<uint8_t> StoreLineRecords(const LineRecords& records) {
 
 std::string LoadLineRecords(const std::vector<uint8_t>& file, LineRecords& records) {
     LineRecords loaded = records;
-    std::memcpy(loaded.data(), file.data(), std::min(file.size(), kDocumentFileSize));
+    // An empty file has no data pointer to copy from.
+    std::copy_n(file.begin(), std::min(file.size(), kDocumentFileSize),
+                reinterpret_cast<uint8_t*>(loaded.data()));
     for (int line = 0; line < kLineCount; ++line) {
         if (std::string reason = CheckRecord(loaded[line], line); !reason.empty()) {
             return reason;
