@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     varnholt::fuzz::FuzzInput input(data, size);
     ModemConfig config;
     config.renumberOnRestart = true;
-    static const NvStore population = DefaultNvStore(config.imei);
+    static const NvStore population = DefaultNvStore(config.imei, config.esn);
     config.nv = population;
     int nextPort = 20;
     SimulatedModem modem(
