@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "frontend/cli/line_input.h"
+#include "frontend/cli/line_operation_options.h"
 #include "frontend/cli/nv_command.h"
 #include "frontend/cli/terminal_form.h"
 #include "frontend/cli/terminal_message_boxes.h"
@@ -43,6 +44,7 @@ struct Options {
     bool simulate = false;
     bool yes = false;
     std::string documentFile;
+    LineOperationOptions line;
 };
 
 // Ends the process as a second instance, a missing install folder and a successful upgrade do:
@@ -135,6 +137,11 @@ int Run(const Options& options) {
         std::cerr << "varnholt: the program's folder is too long for the line records\n";
         return 2;
     }
+    if (const std::string refused = ApplyLineOperationOptions(options.line, application->Doc());
+        !refused.empty()) {
+        std::cerr << "varnholt: " << refused << "\n";
+        return 2;
+    }
     if (!application->View().InitialUpdate()) {
         return loop.Run([] {});
     }
@@ -151,7 +158,9 @@ int Run(const Options& options) {
             return;
         }
         const bool pressed = input.TryNext().has_value() || (options.yes && !started);
-        if (pressed && form.StartEnabled()) {
+        // A repair needs no modem that answers: START is pressed whenever the line is free.
+        const bool repair = options.line.operation == LineOperation::Repair;
+        if (pressed && (form.StartEnabled() || (repair && !application->Doc().Line(0).IsBusy()))) {
             started = true;
             application->View().StartLine(0);
             if (options.yes && !application->Doc().Line(0).IsBusy()) {
@@ -159,6 +168,9 @@ int Run(const Options& options) {
             }
         } else if (options.yes && started && form.LineFailed()) {
             loop.Quit(1);  // the scripted upgrade ended without success
+        } else if (options.yes && started && options.line.operation != LineOperation::Upgrade &&
+                   !application->Doc().Line(0).IsBusy()) {
+            loop.Quit(0);  // only the upgrade ends the process itself
         }
     });
     form.BreakLine();
@@ -190,6 +202,7 @@ int main(int argc, char** argv) {
                  "upgrade a simulated modem inside this process instead of a real one");
     app.add_flag("--yes", options.yes,
                  "press START as soon as a modem is found and answer every message box");
+    varnholt::AddLineOperationOptions(app, options.line);
     app.add_option("document", options.documentFile, "a document file of eight line records")
         ->check(CLI::ExistingFile);
     CLI11_PARSE(app, argc, argv);
