@@ -11,6 +11,7 @@
 #include "nv/nv_backup.h"
 #include "nv/nv_restore.h"
 #include "platform/memory_registry.h"
+#include "platform/system_shared_file_access.h"
 #include "platform/virtual_clock.h"
 #include "sim/in_process_serial.h"
 #include "sim/modem_bus.h"
@@ -95,7 +96,8 @@ void BackupAndRestore(benchmark::State& state) {
         SilentReporter reporter;
         OkBoxes boxes;
         SteadyTime time;
-        NvBackupFileStore files(time);
+        SystemSharedFileAccess systemFiles;
+        NvBackupFileStore files(time, systemFiles);
         NvLine nv{0, link, record, reporter, clock, boxes, files};
 
         std::string failure;

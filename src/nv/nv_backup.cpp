@@ -33,9 +33,24 @@ bool AnyItemRead(const NvBackupRecords& records) {
     return false;
 }
 
+// Shown in a box and logged with the file's cause; the failure text names the file.
+void ReportFileError(NvLine& nv, const FileException& error, std::string& failure) {
+    nv.ShowFileError(error);
+    nv.Log(FormatText("线路 %d 失败,保存数据到 %s (%d)", nv.line + 1, error.FileName().c_str(),
+                      static_cast<int>(error.Cause())));
+    failure = FileErrorText(error.Cause(), error.FileName());
+}
+
 }  // namespace
 
 bool BackupNvItems(NvLine& nv, const std::string& path, std::string& failure) {
+    // A folder that cannot take the file is known before the minute of reads, not after.
+    try {
+        nv.files.CheckWritable(path);
+    } catch (const FileException& error) {
+        ReportFileError(nv, error, failure);
+        return false;
+    }
     PrepareNvAccess(nv);
     const auto records = NewNvBackupRecords();
     for (size_t i = 0; i < records->size(); ++i) {
@@ -59,10 +74,7 @@ bool BackupNvItems(NvLine& nv, const std::string& path, std::string& failure) {
     try {
         nv.files.Write(path, *records);
     } catch (const FileException& error) {
-        nv.ShowFileError(error);
-        nv.Log(FormatText("线路 %d 失败,保存数据到 %s (%d)", nv.line + 1, error.FileName().c_str(),
-                          static_cast<int>(error.Cause())));
-        failure = FileErrorText(error.Cause(), error.FileName());
+        ReportFileError(nv, error, failure);
         return false;
     }
     return true;

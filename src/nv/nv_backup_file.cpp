@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <system_error>
 
 #include "nv/file_error.h"
@@ -58,9 +59,34 @@ void RemoveQuietly(const fs::path& path) {
     fs::remove(path, ignored);
 }
 
-bool HoldsBackup(const fs::path& path) {
+// The whole file when it has the length of a backup file, nothing when it has another length.
+std::optional<std::vector<uint8_t>> ReadBackupBytes(const fs::path& path,
+                                                    const std::string& pathText) {
     std::error_code code;
-    return fs::is_regular_file(path, code) && fs::file_size(path, code) == kNvBackupFileSize;
+    if (fs::is_directory(path, code)) {
+        throw FileException(FileErrorCause::AccessDenied, pathText);
+    }
+    errno = 0;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        throw FileException(CauseFor(path, LastErrno()), pathText);
+    }
+    in.seekg(0, std::ios::end);
+    const std::streamoff length = in.tellg();
+    if (length < 0) {
+        throw FileException(FileErrorCause::BadSeek, pathText);
+    }
+    if (static_cast<uint64_t>(length) != kNvBackupFileSize) {
+        return std::nullopt;
+    }
+    in.seekg(0);
+    std::vector<uint8_t> bytes(kNvBackupFileSize);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (in.gcount() != static_cast<std::streamsize>(bytes.size())) {
+        throw FileException(in.bad() ? FileErrorCause::HardIo : FileErrorCause::EndOfFile,
+                            pathText);
+    }
+    return bytes;
 }
 
 std::string TwoDigits(int value) {
@@ -105,32 +131,12 @@ fs::path KeptBackupPath(const fs::path& path, const LocalTime& time) {
 }
 
 bool NvBackupFileStore::Read(const std::string& pathText, NvBackupRecords& records) {
-    const fs::path path = PathFromUtf8(pathText);
-    std::error_code code;
-    if (fs::is_directory(path, code)) {
-        throw FileException(FileErrorCause::AccessDenied, pathText);
-    }
-    errno = 0;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        throw FileException(CauseFor(path, LastErrno()), pathText);
-    }
-    in.seekg(0, std::ios::end);
-    const std::streamoff length = in.tellg();
-    if (length < 0) {
-        throw FileException(FileErrorCause::BadSeek, pathText);
-    }
-    if (static_cast<uint64_t>(length) != kNvBackupFileSize) {
+    const std::optional<std::vector<uint8_t>> bytes =
+        ReadBackupBytes(PathFromUtf8(pathText), pathText);
+    if (!bytes) {
         return false;
     }
-    in.seekg(0);
-    std::vector<uint8_t> bytes(kNvBackupFileSize);
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (in.gcount() != static_cast<std::streamsize>(bytes.size())) {
-        throw FileException(in.bad() ? FileErrorCause::HardIo : FileErrorCause::EndOfFile,
-                            pathText);
-    }
-    DecodeNvBackupRecords(bytes.data(), records);
+    DecodeNvBackupRecords(bytes->data(), records);
     return true;
 }
 
@@ -138,13 +144,9 @@ void NvBackupFileStore::Write(const std::string& pathText, const NvBackupRecords
     const fs::path path = PathFromUtf8(pathText);
     const fs::path temporary = TemporaryPath(path);
     try {
-        WriteNewFile(temporary, EncodeNvBackupRecords(records));
+        WriteFlushed(temporary, EncodeNvBackupRecords(records));
         KeepEarlierBackup(path);
-        std::error_code code;
-        fs::rename(temporary, path, code);
-        if (code) {
-            Throw(path, code);
-        }
+        Replace(temporary, path);
     } catch (const FileException& error) {
         RemoveQuietly(temporary);
         throw FileException(error.Cause(), pathText);
@@ -190,21 +192,43 @@ void NvBackupFileStore::WriteNewFile(const fs::path& path, const std::vector<uin
     }
 }
 
+void NvBackupFileStore::WriteFlushed(const fs::path& path, const std::vector<uint8_t>& bytes) {
+    WriteNewFile(path, bytes);
+    if (const std::error_code code = files_.FlushToDisk(path)) {
+        Throw(path, code);
+    }
+}
+
+void NvBackupFileStore::Replace(const fs::path& from, const fs::path& to) {
+    if (const std::error_code code = files_.ReplaceDurably(from, to)) {
+        Throw(to, code);
+    }
+}
+
+// Copied through a temporary name, so that a dated name always holds a whole backup.
 void NvBackupFileStore::KeepEarlierBackup(const fs::path& path) {
-    if (!HoldsBackup(path)) {
+    std::error_code code;
+    if (!fs::is_regular_file(path, code)) {
+        return;
+    }
+    const std::optional<std::vector<uint8_t>> earlier = ReadBackupBytes(path, Utf8FromPath(path));
+    if (!earlier) {
         return;
     }
     const fs::path dated = KeptBackupPath(path, localTime_.Now());
     fs::path kept = dated;
-    std::error_code code;
     for (int copy = 2; fs::exists(kept, code); ++copy) {
         kept = dated.parent_path() / dated.stem();
         kept += "-" + std::to_string(copy);
         kept += dated.extension();
     }
-    if (!fs::copy_file(path, kept, fs::copy_options::none, code)) {
-        RemoveQuietly(kept);
-        Throw(kept, code);
+    const fs::path temporary = TemporaryPath(kept);
+    try {
+        WriteFlushed(temporary, *earlier);
+        Replace(temporary, kept);
+    } catch (const FileException&) {
+        RemoveQuietly(temporary);
+        throw;
     }
 }
 

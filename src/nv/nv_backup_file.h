@@ -7,6 +7,7 @@
 
 #include "nv/nv_item_record.h"
 #include "platform/local_time.h"
+#include "platform/shared_file_access.h"
 
 namespace varnholt {
 
@@ -21,11 +22,12 @@ std::string NvBackupFilePath(const std::string& directory, int line);
 std::filesystem::path KeptBackupPath(const std::filesystem::path& path, const LocalTime& time);
 
 // Reads and writes NV backup files. Errors are thrown as FileException naming the file the caller
-// gave. A backup is never lost: a new one is complete on disk before it replaces the old, and the
-// old is kept under a dated name first.
+// gave. A backup is never lost: a new one is complete and flushed to the disk before it replaces
+// the old, and the old is kept under a dated name first, the same way.
 class NvBackupFileStore {
   public:
-    explicit NvBackupFileStore(LocalTimeSource& localTime) : localTime_(localTime) {}
+    NvBackupFileStore(LocalTimeSource& localTime, SharedFileAccess& files)
+        : localTime_(localTime), files_(files) {}
     virtual ~NvBackupFileStore() = default;
 
     // False when the file's length is not that of a backup file; records are then unchanged.
@@ -39,9 +41,12 @@ class NvBackupFileStore {
     virtual void WriteNewFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
 
   private:
+    void WriteFlushed(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
+    void Replace(const std::filesystem::path& from, const std::filesystem::path& to);
     void KeepEarlierBackup(const std::filesystem::path& path);
 
     LocalTimeSource& localTime_;
+    SharedFileAccess& files_;
 };
 
 }  // namespace varnholt

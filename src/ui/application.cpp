@@ -11,7 +11,7 @@ Application::Application(Clock& clock, Registry& registry, SerialDeviceFactory& 
                          const ServiceCode& serviceCode, ViewServices services)
     : doc_(std::make_unique<CVarnholtDoc>(clock, registry, devices, serviceCode)),
       view_(std::make_unique<CVarnholtView>(*doc_, services)),
-      nvFiles_(services.localTime),
+      nvFiles_(services.localTime, services.files),
       upgrade_{services.files, nvFiles_, [this] { return doc_->RestoreMode(); }, view_->Log(),
                services.processExit} {
     Workbench& bench = doc_->Bench();

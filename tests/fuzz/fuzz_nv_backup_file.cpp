@@ -9,6 +9,7 @@
 
 #include "nv/file_error.h"
 #include "nv/nv_backup_file.h"
+#include "platform/system_shared_file_access.h"
 
 namespace varnholt {
 namespace {
@@ -53,7 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
     FixedTime time;
-    NvBackupFileStore store(time);
+    SystemSharedFileAccess files;
+    NvBackupFileStore store(time, files);
     NvBackupRecords records{};
     bool read = false;
     try {

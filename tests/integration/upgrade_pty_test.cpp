@@ -11,21 +11,21 @@
 #include <vector>
 
 #include "imageset/image_paths.h"
-#include "support/fixed_local_time.h"
 #include "nv/nv_backup_file.h"
 #include "platform/posix/posix_registry.h"
 #include "platform/posix/posix_serial_device.h"
 #include "platform/posix/state_folder.h"
 #include "platform/real_clock.h"
 #include "platform/system_shared_file_access.h"
+#include "support/fixed_local_time.h"
 #include "support/recording_message_boxes.h"
 #include "support/recording_reporter.h"
 #include "support/small_image_set.h"
 #include "support/temp_folder.h"
-#include "worker/modem_control.h"
-#include "worker/modem_ports.h"
 #include "upgrade/upgrade_action_log_view.h"
 #include "upgrade/upgrade_job.h"
+#include "worker/modem_control.h"
+#include "worker/modem_ports.h"
 #include "worker/workbench.h"
 
 extern char** environ;
@@ -37,9 +37,9 @@ using namespace std::chrono_literals;
 
 // The simulator as its own process, publishing its ports in a state folder of the test's.
 class SimulatorProcess {
-public:
+  public:
     SimulatorProcess(const std::filesystem::path& state, const std::filesystem::path& images) {
-        std::vector<std::string> args = {VARNHOLT_SIM_PROGRAM, "--state",      state.string(),
+        std::vector<std::string> args = {VARNHOLT_SIM_PROGRAM, "--state",       state.string(),
                                          "--images",           images.string(), "--renumber",
                                          "--restart-ms",       "1000"};
         std::vector<char*> argv;
@@ -67,7 +67,7 @@ public:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
-private:
+  private:
     pid_t pid_ = 0;
     bool started_ = false;
 };
@@ -97,7 +97,7 @@ TEST(UpgradeOverPty, AFullUpgradeEndsWithTheSuccessBoxAndTheNewFirmware) {
     ActionLogView view(recorder, clock, bench, (temp.Path() / "work").string(), localTime);
     bench.Attach(view, boxes);
     SystemSharedFileAccess files;
-    NvBackupFileStore nvFiles(localTime);
+    NvBackupFileStore nvFiles(localTime, files);
     RecordingProcessExit processExit;
     UpgradeServices services{files, nvFiles, [] { return NvRestoreMode::RfAndImei; }, view.Log(),
                              processExit};

@@ -4,8 +4,9 @@
 
 #include "nv/file_bytes.h"
 #include "nv/file_error.h"
-#include "support/fixed_local_time.h"
 #include "nv/nv_item_list.h"
+#include "platform/system_shared_file_access.h"
+#include "support/fixed_local_time.h"
 #include "support/temp_folder.h"
 
 namespace varnholt {
@@ -31,6 +32,22 @@ class FailingStore : public NvBackupFileStore {
         WriteBytes(Utf8FromPath(path), {bytes.begin(), bytes.begin() + bytes.size() / 2});
         throw FileException(FileErrorCause::DiskFull, Utf8FromPath(path));
     }
+};
+
+// The system's files, noting every flush and rename.
+class RecordingFiles : public SystemSharedFileAccess {
+  public:
+    std::error_code FlushToDisk(const fs::path& file) override {
+        calls.push_back("flush " + Utf8FromPath(file.filename()));
+        return SystemSharedFileAccess::FlushToDisk(file);
+    }
+    std::error_code ReplaceDurably(const fs::path& from, const fs::path& to) override {
+        calls.push_back("rename " + Utf8FromPath(from.filename()) + " " +
+                        Utf8FromPath(to.filename()));
+        return SystemSharedFileAccess::ReplaceDurably(from, to);
+    }
+
+    std::vector<std::string> calls;
 };
 
 class NvBackupFileTest : public testing::Test {
@@ -64,7 +81,8 @@ class NvBackupFileTest : public testing::Test {
 
     TempFolder folder_;
     FixedLocalTime time_;
-    NvBackupFileStore store_{time_};
+    RecordingFiles files_;
+    NvBackupFileStore store_{time_, files_};
     std::unique_ptr<NvBackupRecords> records_ = NewNvBackupRecords();
     const std::string path_ = FileIn(folder_.Path(), "Channel1.nvm");
 };
@@ -112,7 +130,7 @@ TEST_F(NvBackupFileTest, WrittenRecordsReadBackUnchanged) {
 TEST_F(NvBackupFileTest, AWriteFailingPartWayLeavesTheEarlierBackupAsItWas) {
     store_.Write(path_, FilledRecords(1));
     const std::vector<uint8_t> earlier = ReadBytes(path_);
-    FailingStore failing(time_);
+    FailingStore failing(time_, files_);
     try {
         failing.Write(path_, FilledRecords(2));
         FAIL() << "the write succeeded";
@@ -136,6 +154,22 @@ TEST_F(NvBackupFileTest, ANewBackupKeepsTheEarlierOneUnderADatedName) {
     EXPECT_EQ(ReadBytes(FileIn(folder_.Path(), "Channel1-20080927-140503.nvm")), first);
     EXPECT_EQ(ReadBytes(FileIn(folder_.Path(), "Channel1-20080927-140503-2.nvm")), second);
     EXPECT_EQ(ReadBytes(path_), EncodeNvBackupRecords(FilledRecords(3)));
+}
+
+// A power cut after a rename must not leave a name whose bytes never reached the disk, nor lose
+// the rename itself.
+TEST_F(NvBackupFileTest, EachFileReachesTheDiskBeforeItsNameAndTheNameBeforeTheWriteReturns) {
+    store_.Write(path_, FilledRecords(1));
+    store_.Write(path_, FilledRecords(2));
+    EXPECT_EQ(files_.calls,
+              (std::vector<std::string>{
+                  "flush Channel1.nvm.tmp",
+                  "rename Channel1.nvm.tmp Channel1.nvm",
+                  "flush Channel1.nvm.tmp",
+                  "flush Channel1-20080927-140503.nvm.tmp",
+                  "rename Channel1-20080927-140503.nvm.tmp Channel1-20080927-140503.nvm",
+                  "rename Channel1.nvm.tmp Channel1.nvm",
+              }));
 }
 
 TEST_F(NvBackupFileTest, AFileOfAnotherLengthIsReplacedWithoutACopy) {

@@ -14,19 +14,6 @@ using sim::Fault;
 using sim::FaultAction;
 using sim::RequestKind;
 
-// Fills a part of the file and then fails, as a full disk does.
-class FullDiskStore : public NvBackupFileStore {
-  public:
-    using NvBackupFileStore::NvBackupFileStore;
-
-  protected:
-    void WriteNewFile(const std::filesystem::path& path,
-                      const std::vector<uint8_t>& bytes) override {
-        WriteBytes(Utf8FromPath(path), {bytes.begin(), bytes.begin() + 1000});
-        throw FileException(FileErrorCause::DiskFull, Utf8FromPath(path));
-    }
-};
-
 class NvBackupTest : public NvSimFixture {
   protected:
     bool Backup() {
@@ -103,6 +90,18 @@ TEST_F(NvBackupTest, KeepsTheItemsReadBeforeTheModemFellSilent) {
     EXPECT_EQ((*records)[714].item, 550);
     EXPECT_EQ((*records)[714].status, NV_RWOPFAILED_S);
     EXPECT_EQ((*records)[714].data, NvData{});
+}
+
+TEST_F(NvBackupTest, AFolderThatCannotTakeTheFileFailsBeforeTheModemIsAsked) {
+    Plug();
+    std::filesystem::create_directory(File("Channel1.nvm.tmp"));  // where the file is written first
+
+    EXPECT_FALSE(Backup());
+    EXPECT_EQ(CountRequests(RequestKind::NvRead), 0u);
+    const std::string expected = FileErrorText(FileErrorCause::AccessDenied, path_);
+    EXPECT_EQ(failure_, expected);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{expected});
+    EXPECT_EQ(Logged().back(), "线路 1 失败,保存数据到 " + path_ + " (5)");
 }
 
 // A modem that answers NV reads with nothing but errors, or one that went away: a restart from

@@ -9,6 +9,7 @@
 #include "nv/file_bytes.h"
 #include "nv/nv_backup_inspection.h"
 #include "nv/nv_item_list.h"
+#include "platform/system_shared_file_access.h"
 #include "sim/nv_store.h"
 #include "support/fixed_local_time.h"
 #include "support/temp_folder.h"
@@ -81,7 +82,8 @@ class NvFileCommandsTest : public testing::Test {
 
     TempFolder folder_;
     FixedLocalTime time_;
-    NvBackupFileStore store_{time_};
+    SystemSharedFileAccess files_;
+    NvBackupFileStore store_{time_, files_};
     const NvBackupRecords healthy_ = RecordsOf(sim::DefaultNvStore(kImei, kEsn));
 };
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "nv/file_bytes.h"
+#include "nv/file_error.h"
 #include "sim/fault.h"
 #include "upgrade_job_fixture.h"
 
@@ -239,6 +241,29 @@ TEST_F(UpgradeLadderTest, AModemResetAfterAProgrammingFailureCanBeUpgradedAgain)
     Run();
     EXPECT_EQ(view_.finished_.size(), 1u);
     EXPECT_EQ(exit_.exits, std::vector<int>{0});
+}
+
+TEST_F(UpgradeLadderTest, ABackupFileThatCannotBeWrittenStopsTheUpgradeBeforeDownloadMode) {
+    const std::string path = RecordText(Line().Record().nvBackupFilePath);
+    const std::vector<uint8_t> earlier(kNvBackupFileSize, 0x5A);
+    WriteBytes(path, earlier);
+    PlugInReady();
+    // The folder turns the file away once every item has been read.
+    OnLog("Backup NV ID = 550", [&] { std::filesystem::create_directory(path + ".tmp"); });
+
+    Run();
+
+    ASSERT_EQ(view_.finished_.size(), 1u);
+    const std::string refused = FileErrorText(FileErrorCause::AccessDenied, path);
+    EXPECT_EQ(view_.finished_[0].text, refused);
+    EXPECT_EQ(view_.finished_[0].outcome, Outcome::Failed);
+    EXPECT_EQ(Seen(RequestKind::DiagDownloader), 0u);
+    EXPECT_EQ(Modem().Report().phase, sim::ModemPhase::Normal);
+    EXPECT_EQ(ReadBytes(path), earlier);
+    const auto boxes = boxes_.ShownBoxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, refused);
+    EXPECT_EQ(boxes[1].caption, "Fel");
 }
 
 TEST_F(UpgradeLadderTest, AStopDuringTheModemSoftwareStopsBothItsTries) {

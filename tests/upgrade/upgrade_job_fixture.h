@@ -9,9 +9,9 @@
 #include "nv/nv_backup_file.h"
 #include "platform/system_shared_file_access.h"
 #include "support/fixed_local_time.h"
+#include "upgrade/upgrade_job.h"
 #include "upgrade_action_log_view.h"
 #include "upgrade_fixture.h"
-#include "upgrade/upgrade_job.h"
 
 namespace varnholt {
 
@@ -72,7 +72,7 @@ class UpgradeJobFixture : public UpgradeFixture {
     FixedLocalTime localTime_;
     ActionLogView view_{reporter_, clock_, bench_, workingDirectory_.string(), localTime_};
     SystemSharedFileAccess files_;
-    NvBackupFileStore nvFiles_{localTime_};
+    NvBackupFileStore nvFiles_{localTime_, files_};
     NvRestoreMode mode_ = NvRestoreMode::RfAndImei;
     RecordingProcessExit exit_;
     UpgradeServices services_{files_, nvFiles_, [this] { return mode_; }, view_.Log(), exit_};

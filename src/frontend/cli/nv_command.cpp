@@ -8,6 +8,7 @@
 #include "platform/real_clock.h"
 #include "platform/system_local_time.h"
 #include "platform/system_platform.h"
+#include "platform/system_shared_file_access.h"
 
 namespace varnholt {
 
@@ -40,7 +41,8 @@ int RunNvCommand(int argc, char** argv) {
     }
 
     SystemLocalTime localTime;
-    NvBackupFileStore store(localTime);
+    SystemSharedFileAccess files;
+    NvBackupFileStore store(localTime, files);
     if (*show) {
         return ShowNvFile(store, path, json, std::cout, std::cerr);
     }
