@@ -20,6 +20,7 @@
 #include "platform/embedded_resource_source.h"
 #include "platform/install_layout.h"
 #include "platform/memory_registry.h"
+#include "platform/port_publishing.h"
 #include "platform/real_clock.h"
 #include "platform/system_library_loader.h"
 #include "platform/system_local_time.h"
@@ -115,6 +116,19 @@ int Run(const Options& options) {
     LineInput input(std::cin);
     TerminalMessageBoxes boxes(loop, form, input, std::cout, options.yes);
     LoopProcessExit processExit(loop);
+    std::unique_ptr<PortPublishing> publishing;
+    if (!options.simulate && !StartPortPublishing(
+                                 clock, ReplugDeviceText(*vendorId),
+                                 [&](const std::string& text) {
+                                     loop.Invoke([&] {
+                                         form.BreakLine();
+                                         std::cerr << "varnholt: " << text << "\n";
+                                     });
+                                 },
+                                 publishing, reason)) {
+        std::cerr << "varnholt: " << reason << "\n";
+        return 2;
+    }
     SystemLibraryLoader libraries;
     SystemLocalTime localTime;
     SystemSharedFileAccess files;

@@ -7,6 +7,7 @@
 #include "platform/posix/posix_serial_device.h"
 #include "platform/posix/posix_single_instance.h"
 #include "platform/posix/state_folder.h"
+#include "platform/posix/usb_port_publisher.h"
 #include "platform/utf8_path.h"
 
 namespace varnholt {
@@ -35,7 +36,8 @@ std::string NvFolder() {
 SystemPlatform MakeSystemPlatform(Clock& clock) {
     const std::filesystem::path state = StateFolder();
     return {std::make_unique<PosixSerialDeviceFactory>(state, clock),
-            std::make_unique<PosixRegistry>(RegistryFilePath(state)),
+            std::make_unique<PosixRegistry>(
+                std::vector{RegistryFilePath(state), UsbPortsRegistryPath(state)}),
             std::make_unique<PosixSingleInstance>(state), FolderText(ProgramFolder()), NvFolder()};
 }
 
