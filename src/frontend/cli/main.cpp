@@ -15,20 +15,18 @@
 #include "frontend/cli/terminal_form.h"
 #include "frontend/cli/terminal_message_boxes.h"
 #include "frontend/cli/ui_loop.h"
+#include "frontend/modem_source.h"
+#include "frontend/program_start.h"
+#include "frontend/window_face.h"
 #include "link/service_code.h"
 #include "platform/console.h"
 #include "platform/embedded_resource_source.h"
 #include "platform/install_layout.h"
-#include "platform/memory_registry.h"
-#include "platform/port_publishing.h"
 #include "platform/real_clock.h"
 #include "platform/system_library_loader.h"
 #include "platform/system_local_time.h"
 #include "platform/system_platform.h"
 #include "platform/system_shared_file_access.h"
-#include "sim/in_process_serial.h"
-#include "sim/modem_bus.h"
-#include "sim/modem_verdict.h"
 #include "ui/application.h"
 #include "worker/replug_device.h"
 
@@ -41,10 +39,8 @@ void RequestClose(int) {
     closeRequested = true;
 }
 
-struct Options {
-    bool simulate = false;
-    bool yes = false;
-    std::string documentFile;
+// The terminal face also runs the other jobs of a line.
+struct Options : ProgramOptions {
     LineOperationOptions line;
 };
 
@@ -67,24 +63,10 @@ class LoopProcessExit : public ProcessExit {
     std::atomic<bool> ended_{false};
 };
 
-std::optional<std::vector<uint8_t>> ReadDocumentFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return std::nullopt;
-    }
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
 int Run(const Options& options) {
     std::string reason;
-    ServiceCode serviceCode;
-    if (!ServiceCodeFromEnvironment(serviceCode, reason)) {
-        std::cerr << "varnholt: " << reason << "\n";
-        return 2;
-    }
-    const std::optional<uint16_t> vendorId =
-        UsbVendorIdFromSetting(std::getenv("VARNHOLT_USB_VID"), reason);
-    if (!vendorId) {
+    ProgramSettings settings;
+    if (!ReadProgramSettings(settings, reason)) {
         std::cerr << "varnholt: " << reason << "\n";
         return 2;
     }
@@ -93,39 +75,20 @@ int Run(const Options& options) {
     SystemPlatform system = MakeSystemPlatform(clock);
     const InstallLayout layout = PlatformInstallLayout();
 
-    // The simulated modem stands in for the drivers and the hardware when asked.
-    MemoryRegistry simulatedRegistry;
-    std::optional<sim::ModemBus> bus;
-    std::optional<sim::InProcessSerialFactory> simulatedPorts;
-    std::optional<sim::ModemBus::Modem> modem;
-    if (options.simulate) {
-        bus.emplace(clock, simulatedRegistry);
-        sim::ModemConfig config;
-        config.imageSet = layout.InstallFolder();
-        config.renumberOnRestart = true;
-        modem = bus->AddModem(config);
-        simulatedPorts.emplace(*bus);
-    }
-    Registry& registry = options.simulate ? bus->RegistryView() : *system.registry;
-    SerialDeviceFactory& devices = options.simulate
-                                       ? static_cast<SerialDeviceFactory&>(*simulatedPorts)
-                                       : *system.serialDevices;
-
     UiLoop loop;
     TerminalForm form(loop, std::cout, ConsoleRedrawsInPlace());
     LineInput input(std::cin);
     TerminalMessageBoxes boxes(loop, form, input, std::cout, options.yes);
     LoopProcessExit processExit(loop);
-    std::unique_ptr<PortPublishing> publishing;
-    if (!options.simulate && !StartPortPublishing(
-                                 clock, ReplugDeviceText(*vendorId),
-                                 [&](const std::string& text) {
-                                     loop.Invoke([&] {
-                                         form.BreakLine();
-                                         std::cerr << "varnholt: " << text << "\n";
-                                     });
-                                 },
-                                 publishing, reason)) {
+    // The simulated modem stands in for the drivers and the hardware when asked.
+    ModemSource modem(clock, system, options.simulate, layout.InstallFolder());
+    const auto notice = [&](const std::string& text) {
+        loop.Invoke([&] {
+            form.BreakLine();
+            std::cerr << "varnholt: " << text << "\n";
+        });
+    };
+    if (!modem.Start(ReplugDeviceText(settings.vendorId), notice, reason)) {
         std::cerr << "varnholt: " << reason << "\n";
         return 2;
     }
@@ -135,20 +98,13 @@ int Run(const Options& options) {
     EmbeddedResourceSource resources;
 
     auto application = std::make_unique<Application>(
-        clock, registry, devices, serviceCode,
+        clock, modem.TheRegistry(), modem.Devices(), settings.serviceCode,
         ViewServices{form, boxes, processExit, *system.instances, files, resources, libraries,
                      localTime, layout, std::filesystem::current_path().string(),
-                     ReplugDeviceText(*vendorId)});
-    if (!options.documentFile.empty()) {
-        std::optional<std::vector<uint8_t>> file = ReadDocumentFile(options.documentFile);
-        const std::string refused = file ? application->Doc().Load(*file)
-                                         : "cannot read the document file " + options.documentFile;
-        if (!refused.empty()) {
-            std::cerr << "varnholt: " << refused << "\n";
-            return 2;
-        }
-    } else if (!application->NewDocument(system.programFolder, system.nvFolder)) {
-        std::cerr << "varnholt: the program's folder is too long for the line records\n";
+                     ReplugDeviceText(settings.vendorId)});
+    if (const std::string refused = OpenDocument(*application, options.documentFile, system);
+        !refused.empty()) {
+        std::cerr << "varnholt: " << refused << "\n";
         return 2;
     }
     if (const std::string refused = ApplyLineOperationOptions(options.line, application->Doc());
@@ -188,9 +144,7 @@ int Run(const Options& options) {
         }
     });
     form.BreakLine();
-    if (modem) {
-        std::cout << sim::DescribeVerdict(modem->Report()) << std::flush;
-    }
+    std::cout << modem.Verdict() << std::flush;
     if (processExit.Ended()) {
         std::cout.flush();
         std::exit(exitCode);  // at once, as after a successful upgrade: the image set stays
@@ -219,6 +173,11 @@ int main(int argc, char** argv) {
     varnholt::AddLineOperationOptions(app, options.line);
     app.add_option("document", options.documentFile, "a document file of eight line records")
         ->check(CLI::ExistingFile);
+    app.add_flag("--terminal", options.terminal,
+                 "run in the terminal even where a window could be shown");
     CLI11_PARSE(app, argc, argv);
+    if (const std::optional<int> exitCode = varnholt::RunWindowIfWanted(argc, argv, options)) {
+        return *exitCode;
+    }
     return varnholt::Run(options);
 }

@@ -1,0 +1,40 @@
+#include "frontend/modem_source.h"
+
+#include "sim/modem_verdict.h"
+
+namespace varnholt {
+
+ModemSource::ModemSource(Clock& clock, SystemPlatform& system, bool simulate,
+                         const std::string& installFolder)
+    : clock_(clock), system_(system) {
+    if (!simulate) {
+        return;
+    }
+    bus_.emplace(clock, simulatedRegistry_);
+    sim::ModemConfig config;
+    config.imageSet = installFolder;
+    config.renumberOnRestart = true;
+    modem_ = bus_->AddModem(config);
+    simulatedPorts_.emplace(*bus_);
+}
+
+bool ModemSource::Start(const std::string& replugDeviceText, PortPublishing::Notice notice,
+                        std::string& reason) {
+    return bus_ ||
+           StartPortPublishing(clock_, replugDeviceText, std::move(notice), publishing_, reason);
+}
+
+Registry& ModemSource::TheRegistry() {
+    return bus_ ? bus_->RegistryView() : *system_.registry;
+}
+
+SerialDeviceFactory& ModemSource::Devices() {
+    return simulatedPorts_ ? static_cast<SerialDeviceFactory&>(*simulatedPorts_)
+                           : *system_.serialDevices;
+}
+
+std::string ModemSource::Verdict() {
+    return modem_ ? sim::DescribeVerdict(modem_->Report()) : std::string();
+}
+
+}  // namespace varnholt

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+#include <map>
+
+#include "ui/form_description.h"
+
+namespace varnholt {
+
+// The main window with the upgrade form in it, laid out from the form description alone: every
+// control exists, the visible ones at their dialog-unit places converted with the form font's
+// base units, the others hidden. Fixed size, no menu, no minimize or maximize box.
+class UpgradeWindow : public QWidget {
+  public:
+    UpgradeWindow();
+
+    // The control of that id; null for an id the form does not have.
+    QWidget* Control(int id) const;
+    // The form's picture of that bitmap resource; a null pixmap when it cannot be loaded.
+    static QPixmap Bitmap(int bitmap);
+
+    // START or another line's start button, by line number.
+    std::function<void(int line)> onStart;
+    // Asked when the window is to close; false keeps it open.
+    std::function<bool()> onCloseRequest;
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    QWidget* MakeControl(const ControlDescription& control);
+
+    std::map<int, QWidget*> controls_;
+};
+
+}  // namespace varnholt

@@ -1,0 +1,141 @@
+// The Linux window: the upgrade form in a Qt main window.
+#include "frontend/window_face.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+
+#include "frontend/modem_source.h"
+#include "frontend/qt/qt_form.h"
+#include "frontend/qt/qt_message_boxes.h"
+#include "platform/embedded_resource_source.h"
+#include "platform/install_layout.h"
+#include "platform/real_clock.h"
+#include "platform/system_library_loader.h"
+#include "platform/system_local_time.h"
+#include "platform/system_shared_file_access.h"
+#include "platform/utf8_path.h"
+#include "worker/replug_device.h"
+
+namespace varnholt {
+namespace {
+
+bool DisplayAvailable() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && *value != '\0') {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Ends the event loop from whichever thread asks; main then leaves at once, without the view's
+// clean-up, as a second instance, a missing install folder and a successful upgrade do.
+class WindowProcessExit : public ProcessExit {
+  public:
+    void Exit(int exitCode, const std::string& reason) override {
+        if (!reason.empty()) {
+            std::cerr << "varnholt: " << reason << "\n";
+        }
+        ended_ = true;
+        QMetaObject::invokeMethod(
+            qApp, [exitCode] { QCoreApplication::exit(exitCode); }, Qt::QueuedConnection);
+    }
+    bool Ended() const { return ended_; }
+
+  private:
+    std::atomic<bool> ended_{false};
+};
+
+int ShowStartError(const std::string& text) {
+    std::cerr << "varnholt: " << text << "\n";
+    QMessageBox box(QMessageBox::Critical, "Fel", QString::fromStdString("varnholt: " + text),
+                    QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+    return 2;
+}
+
+// A problem of the system that the user must fix, shown without holding up the thread that
+// found it.
+void ShowNotice(UpgradeWindow& window, const std::string& text) {
+    std::cerr << "varnholt: " << text << "\n";
+    QMetaObject::invokeMethod(
+        &window,
+        [&window, text] {
+            auto* box = new QMessageBox(QMessageBox::Warning, "Varning",
+                                        QString::fromStdString(text), QMessageBox::Ok, &window);
+            box->setTextFormat(Qt::PlainText);
+            box->setAttribute(Qt::WA_DeleteOnClose);
+            box->open();
+        },
+        Qt::QueuedConnection);
+}
+
+int RunWindow(int argc, char** argv, const ProgramOptions& options) {
+    QApplication app(argc, argv);
+    std::string reason;
+    ProgramSettings settings;
+    if (!ReadProgramSettings(settings, reason)) {
+        return ShowStartError(reason);
+    }
+    RealClock clock;
+    SystemPlatform system = MakeSystemPlatform(clock);
+    const InstallLayout layout = PlatformInstallLayout();
+
+    UiThread ui;
+    UpgradeWindow window;
+    QtForm form(ui, window);
+    QtMessageBoxes boxes(ui, window);
+    WindowProcessExit processExit;
+    ModemSource modem(clock, system, options.simulate, layout.InstallFolder());
+    if (!modem.Start(
+            ReplugDeviceText(settings.vendorId),
+            [&](const std::string& text) { ShowNotice(window, text); }, reason)) {
+        return ShowStartError(reason);
+    }
+    SystemLibraryLoader libraries;
+    SystemLocalTime localTime;
+    SystemSharedFileAccess files;
+    EmbeddedResourceSource resources;
+    auto application = std::make_unique<Application>(
+        clock, modem.TheRegistry(), modem.Devices(), settings.serviceCode,
+        ViewServices{form, boxes, processExit, *system.instances, files, resources, libraries,
+                     localTime, layout, Utf8FromPath(std::filesystem::current_path()),
+                     ReplugDeviceText(settings.vendorId)});
+    if (const std::string refused = OpenDocument(*application, options.documentFile, system);
+        !refused.empty()) {
+        return ShowStartError(refused);
+    }
+    window.onStart = [&](int line) { application->View().StartLine(line); };
+    window.onCloseRequest = [&] { return application->CloseRequest(boxes); };
+    if (!application->View().InitialUpdate()) {
+        ui.Close();
+        std::exit(0);
+    }
+    window.show();
+    const int exitCode = app.exec();
+    // From here on jobs that still run find the window gone and never wait for it.
+    ui.Close();
+    std::cout << modem.Verdict() << std::flush;
+    if (processExit.Ended()) {
+        std::exit(exitCode);  // at once, as after a successful upgrade: the image set stays
+    }
+    application.reset();
+    return exitCode;
+}
+
+}  // namespace
+
+std::optional<int> RunWindowIfWanted(int argc, char** argv, const ProgramOptions& options) {
+    if (options.terminal || !DisplayAvailable()) {
+        return std::nullopt;
+    }
+    return RunWindow(argc, argv, options);
+}
+
+}  // namespace varnholt
