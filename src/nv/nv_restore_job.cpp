@@ -19,23 +19,28 @@ void Fail(NvLine& nv, const char* text) {
     nv.reporter.SetLineState(nv.line, LineState::Failed);
 }
 
-void Run(LineContext& context, NvBackupFileStore& files, NvRestoreMode mode) {
+void Run(LineContext& context, NvBackupFileStore& files, NvRestoreMode mode,
+         const NvIdentityConfirmation& confirm) {
     NvLine nv = NvLineOf(context, files);
     switch (mode) {
         case NvRestoreMode::RfOnly:
         case NvRestoreMode::RfAndImei:
             nv.Log("重载NV区参数");
-            if (!RestoreNvItems(nv, nv.record.nvBackupFilePath, mode)) {
+            if (!GuardNvIdentity(nv, nv.record.nvBackupFilePath, confirm) ||
+                !RestoreNvItems(nv, nv.record.nvBackupFilePath, mode)) {
                 return Fail(nv, "重载NV区参数失败");
             }
             break;
-        case NvRestoreMode::DefaultFile:
+        case NvRestoreMode::DefaultFile: {
             nv.Log("装载缺省NV区");
             // One default file serves every line; line 0's record holds it.
-            if (!RestoreNvItems(nv, context.Bench().Line(0).Record().defaultNvFile, mode)) {
+            const std::string path = RecordText(context.Bench().Line(0).Record().defaultNvFile);
+            LogNvFileIdentity(nv, path);
+            if (!RestoreNvItems(nv, path, mode)) {
                 return Fail(nv, "装载缺省NV区失败");
             }
             break;
+        }
         case NvRestoreMode::NoBackup:
             break;
     }
@@ -45,9 +50,10 @@ void Run(LineContext& context, NvBackupFileStore& files, NvRestoreMode mode) {
 
 }  // namespace
 
-LineJob NvRestoreJob(NvBackupFileStore& files, std::function<NvRestoreMode()> mode) {
-    return LineJob{CanStart, [&files, mode = std::move(mode)](LineContext& context) {
-                       Run(context, files, mode());
+LineJob NvRestoreJob(NvBackupFileStore& files, std::function<NvRestoreMode()> mode,
+                     const NvIdentityConfirmation& confirm) {
+    return LineJob{CanStart, [&files, mode = std::move(mode), &confirm](LineContext& context) {
+                       Run(context, files, mode(), confirm);
                    }};
 }
 

@@ -12,13 +12,22 @@ Application::Application(Clock& clock, Registry& registry, SerialDeviceFactory& 
     : doc_(std::make_unique<CVarnholtDoc>(clock, registry, devices, serviceCode)),
       view_(std::make_unique<CVarnholtView>(*doc_, services)),
       nvFiles_(services.localTime, services.files),
-      upgrade_{services.files, nvFiles_, [this] { return doc_->RestoreMode(); }, view_->Log(),
-               services.processExit} {
+      confirmIdentity_([&boxes = services.boxes](int, const std::string& question) {
+          return boxes.Show(question, "Varning", BoxIcon::Warning, BoxButtons::YesNo) ==
+                 BoxAnswer::Yes;
+      }),
+      upgrade_{services.files,
+               nvFiles_,
+               [this] { return doc_->RestoreMode(); },
+               view_->Log(),
+               services.processExit,
+               confirmIdentity_} {
     Workbench& bench = doc_->Bench();
     bench.RegisterJob(LineOperation::Upgrade, UpgradeJob(upgrade_));
     bench.RegisterJob(LineOperation::BackupNv, NvBackupJob(nvFiles_));
     bench.RegisterJob(LineOperation::RestoreNv,
-                      NvRestoreJob(nvFiles_, [this] { return doc_->RestoreMode(); }));
+                      NvRestoreJob(
+                          nvFiles_, [this] { return doc_->RestoreMode(); }, confirmIdentity_));
 }
 
 Application::~Application() {

@@ -27,11 +27,17 @@ class Application {
     // Whether the window may close: while a line is busy the operator is asked first, and after
     // Yes every running job is asked to stop.
     bool CloseRequest(MessageBoxes& boxes);
+    // Replaces the question whether another modem's NV items may be restored (by default a
+    // message box), before any job starts.
+    void SetIdentityConfirmation(NvIdentityConfirmation confirm) {
+        confirmIdentity_ = std::move(confirm);
+    }
 
   private:
     std::unique_ptr<CVarnholtDoc> doc_;
     std::unique_ptr<CVarnholtView> view_;
     NvBackupFileStore nvFiles_;
+    NvIdentityConfirmation confirmIdentity_;
     UpgradeServices upgrade_;
 };
 

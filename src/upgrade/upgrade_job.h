@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "nv/nv_backup_file.h"
+#include "nv/nv_identity_guard.h"
 #include "nv/nv_restore_mode.h"
 #include "platform/process_exit.h"
 #include "platform/shared_file_access.h"
@@ -22,6 +23,8 @@ struct UpgradeServices {
     // Holds the line transcripts, which the upgrade starts afresh with its header.
     ActionLog& log;
     ProcessExit& processExit;
+    // Whether a backup that carries another modem's identity may be restored all the same.
+    const NvIdentityConfirmation& confirmIdentity;
 };
 
 // The per-line operation "download": its check wants a modem and a complete image set.

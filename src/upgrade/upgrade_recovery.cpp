@@ -1,11 +1,12 @@
+#include "nv/nv_identity_guard.h"
 #include "nv/nv_line.h"
 #include "nv/nv_restore.h"
+#include "upgrade/upgrade_run.h"
 #include "worker/line_record.h"
+#include "worker/line_status.h"
 #include "worker/modem_control.h"
 #include "worker/modem_ports.h"
 #include "worker/try_ladder.h"
-#include "worker/line_status.h"
-#include "upgrade/upgrade_run.h"
 
 namespace varnholt {
 std::optional<UpgradeEnd> UpgradeRun::RestoreNvItemsByMode() {
@@ -16,19 +17,25 @@ std::optional<UpgradeEnd> UpgradeRun::RestoreNvItemsByMode() {
         case NvRestoreMode::RfAndImei: {
             LogStatus(context_, "Restore NV");
             const std::string path = RecordText(context_.Record().nvBackupFilePath);
+            // A modem swapped or mismatched since its backup must not get another's items.
+            if (!GuardNvIdentity(nv, path, services_.confirmIdentity)) {
+                return UpgradeEnd{"Restore NV fail!", Outcome::Failed, false};
+            }
             if (!RunTries(context_, {{Wait(2000)}, {Wait(2000)}},
                           [&] { return RestoreNvItems(nv, path, mode); })) {
                 return UpgradeEnd{"Restore NV fail!", Outcome::Failed, false};
             }
             break;
         }
-        case NvRestoreMode::DefaultFile:
+        case NvRestoreMode::DefaultFile: {
             LogStatus(context_, "装载缺省NV区");
-            if (!RestoreNvItems(nv, RecordText(context_.Bench().Line(0).Record().defaultNvFile),
-                                mode)) {
+            const std::string path = RecordText(context_.Bench().Line(0).Record().defaultNvFile);
+            LogNvFileIdentity(nv, path);
+            if (!RestoreNvItems(nv, path, mode)) {
                 return UpgradeEnd{"装载缺省NV区失败", Outcome::Failed, false};
             }
             break;
+        }
         case NvRestoreMode::NoBackup:
             break;
     }

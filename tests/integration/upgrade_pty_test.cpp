@@ -99,8 +99,9 @@ TEST(UpgradeOverPty, AFullUpgradeEndsWithTheSuccessBoxAndTheNewFirmware) {
     SystemSharedFileAccess files;
     NvBackupFileStore nvFiles(localTime, files);
     RecordingProcessExit processExit;
-    UpgradeServices services{files, nvFiles, [] { return NvRestoreMode::RfAndImei; }, view.Log(),
-                             processExit};
+    const NvIdentityConfirmation refuse;
+    UpgradeServices services{files,      nvFiles,     [] { return NvRestoreMode::RfAndImei; },
+                             view.Log(), processExit, refuse};
 
     LineContext& line = bench.Line(0);
     RecordImagePaths(line.Record(), images.string());

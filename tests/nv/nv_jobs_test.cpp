@@ -73,6 +73,7 @@ class NvJobTest : public testing::Test {
     FixedLocalTime time_;
     SystemSharedFileAccess systemFiles_;
     NvBackupFileStore files_{time_, systemFiles_};
+    const NvIdentityConfirmation confirm_;
 };
 
 TEST_F(NvJobTest, BackupJobWritesTheLinesFileAndPasses) {
@@ -156,7 +157,9 @@ TEST_P(NvRestoreJobTest, RestoresTheFileOfTheMode) {
         WriteBytes(file, EncodeNvBackupRecords(*NewNvBackupRecords()));
     }
     const NvRestoreMode mode = c.mode;
-    NvRestoreJob(files_, [mode] { return mode; }).run(Context());
+    NvRestoreJob(
+        files_, [mode] { return mode; }, confirm_)
+        .run(Context());
 
     std::vector<std::string> logged;
     for (const Call& call : reporter_.Calls("LogLine")) {
@@ -198,8 +201,40 @@ INSTANTIATE_TEST_SUITE_P(
                     3}),
     [](const testing::TestParamInfo<RestoreCase>& info) { return info.param.name; });
 
+// The identity of the line's modem, ESN 80a1b2c3, against a backup of ESN 1234.
+TEST_F(NvJobTest, RestoreJobWritesAnotherModemsBackupOnlyWhenConfirmed) {
+    NvBackupRecords foreign = *NewNvBackupRecords();
+    foreign[0].data = {0x34, 0x12};
+    WriteBytes(Record().nvBackupFilePath, EncodeNvBackupRecords(foreign));
+    bool confirms = false;
+    const NvIdentityConfirmation confirm = [&](int, const std::string&) { return confirms; };
+    const auto writes = [&] {
+        size_t count = 0;
+        for (const sim::SeenRequest& request : modem_->Report().requests) {
+            count += request.kind == sim::RequestKind::NvWrite ||
+                     request.kind == sim::RequestKind::DiagOffline;
+        }
+        return count;
+    };
+
+    NvRestoreJob(
+        files_, [] { return NvRestoreMode::RfAndImei; }, confirm)
+        .run(Context());
+    EXPECT_EQ(reporter_.Calls("FinishLine").back(),
+              (Call{"FinishLine", kLine, "重载NV区参数失败", 5}));
+    EXPECT_EQ(writes(), 0u);
+
+    confirms = true;
+    NvRestoreJob(
+        files_, [] { return NvRestoreMode::RfAndImei; }, confirm)
+        .run(Context());
+    EXPECT_EQ(reporter_.Calls("FinishLine").back(), (Call{"FinishLine", kLine, "恢复NV区成功", 0}));
+    EXPECT_GT(writes(), 0u);
+}
+
 TEST_F(NvJobTest, RestoreCheckWantsAModemAndAnNvFolder) {
-    const LineJob job = NvRestoreJob(files_, [] { return NvRestoreMode::RfAndImei; });
+    const LineJob job = NvRestoreJob(
+        files_, [] { return NvRestoreMode::RfAndImei; }, confirm_);
     EXPECT_TRUE(job.check(Context()));
     SetFolder("");
     EXPECT_FALSE(job.check(Context()));

@@ -75,7 +75,13 @@ class UpgradeJobFixture : public UpgradeFixture {
     NvBackupFileStore nvFiles_{localTime_, files_};
     NvRestoreMode mode_ = NvRestoreMode::RfAndImei;
     RecordingProcessExit exit_;
-    UpgradeServices services_{files_, nvFiles_, [this] { return mode_; }, view_.Log(), exit_};
+    // Another modem's NV items are never written unless a test says yes.
+    bool confirmsIdentity_ = false;
+    NvIdentityConfirmation confirmIdentity_ = [this](int, const std::string&) {
+        return confirmsIdentity_;
+    };
+    UpgradeServices services_{files_,      nvFiles_, [this] { return mode_; },
+                              view_.Log(), exit_,    confirmIdentity_};
 };
 
 }  // namespace varnholt

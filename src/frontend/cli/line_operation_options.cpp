@@ -35,7 +35,9 @@ void AddLineOperationOptions(CLI::App& app, LineOperationOptions& options) {
                  "never answers that question)");
 }
 
-std::string ApplyLineOperationOptions(const LineOperationOptions& options, CVarnholtDoc& doc) {
+std::string ApplyLineOperationOptions(const LineOperationOptions& options, Application& program,
+                                      MessageBoxes& question) {
+    CVarnholtDoc& doc = program.Doc();
     if (options.restoreMode == NvRestoreMode::DefaultFile && options.nvFile.empty()) {
         return "--restore-mode default-file needs the file to restore: --nv-file PATH";
     }
@@ -48,6 +50,11 @@ std::string ApplyLineOperationOptions(const LineOperationOptions& options, CVarn
     }
     doc.Line(0).SetOperation(options.operation);
     doc.SetRestoreMode(options.restoreMode);
+    program.SetIdentityConfirmation(
+        [&question, force = options.forceIdentity](int, const std::string& text) {
+            return force || question.Show(text, "Varning", BoxIcon::Warning, BoxButtons::YesNo) ==
+                                BoxAnswer::Yes;
+        });
     return "";
 }
 

@@ -5,8 +5,9 @@
 #include <string>
 
 #include "nv/nv_restore_mode.h"
-#include "ui/varnholt_doc.h"
+#include "ui/application.h"
 #include "worker/line_state.h"
+#include "worker/message_boxes.h"
 
 namespace varnholt {
 
@@ -21,7 +22,9 @@ struct LineOperationOptions {
 
 void AddLineOperationOptions(CLI::App& app, LineOperationOptions& options);
 
-// Sets the options on the document; the empty text, or why they cannot be used.
-std::string ApplyLineOperationOptions(const LineOperationOptions& options, CVarnholtDoc& doc);
+// Sets the options on the program; the empty text, or why they cannot be used. Whether another
+// modem's NV items may be restored is asked through `question`, which must not answer by itself.
+std::string ApplyLineOperationOptions(const LineOperationOptions& options, Application& program,
+                                      MessageBoxes& question);
 
 }  // namespace varnholt

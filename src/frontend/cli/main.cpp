@@ -107,7 +107,9 @@ int Run(const Options& options) {
         std::cerr << "varnholt: " << refused << "\n";
         return 2;
     }
-    if (const std::string refused = ApplyLineOperationOptions(options.line, application->Doc());
+    // Writing one modem's NV items into another is never answered by --yes.
+    TerminalMessageBoxes question(loop, form, input, std::cout, false);
+    if (const std::string refused = ApplyLineOperationOptions(options.line, *application, question);
         !refused.empty()) {
         std::cerr << "varnholt: " << refused << "\n";
         return 2;
