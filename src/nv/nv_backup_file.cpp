@@ -4,10 +4,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <system_error>
 
 #include "nv/file_error.h"
+#include "nv/nv_identity.h"
 #include "platform/utf8_path.h"
 
 namespace fs = std::filesystem;
@@ -122,8 +124,11 @@ std::string NvBackupFilePath(const std::string& directory, int line) {
     return JoinPath(directory, "Channel" + std::to_string(line + 1) + ".nvm");
 }
 
-fs::path KeptBackupPath(const fs::path& path, const LocalTime& time) {
+fs::path KeptBackupPath(const fs::path& path, const std::string& modem, const LocalTime& time) {
     fs::path name = path.stem();
+    if (!modem.empty()) {
+        name += "-" + modem;
+    }
     name += "-" + std::to_string(time.year) + TwoDigits(time.month) + TwoDigits(time.day) + "-" +
             TwoDigits(time.hour) + TwoDigits(time.minute) + TwoDigits(time.second);
     name += path.extension();
@@ -215,7 +220,10 @@ void NvBackupFileStore::KeepEarlierBackup(const fs::path& path) {
     if (!earlier) {
         return;
     }
-    const fs::path dated = KeptBackupPath(path, localTime_.Now());
+    auto records = std::make_unique<NvBackupRecords>();
+    DecodeNvBackupRecords(earlier->data(), *records);
+    const fs::path dated =
+        KeptBackupPath(path, IdentityNamePart(IdentityOfRecords(*records)), localTime_.Now());
     fs::path kept = dated;
     for (int copy = 2; fs::exists(kept, code); ++copy) {
         kept = dated.parent_path() / dated.stem();

@@ -18,8 +18,11 @@ void DecodeNvBackupRecords(const uint8_t* bytes, NvBackupRecords& records);
 
 // "<directory>/Channel<line + 1>.nvm".
 std::string NvBackupFilePath(const std::string& directory, int line);
-// Where an earlier backup is kept when a new one replaces it: "Channel1-20081227-140503.nvm".
-std::filesystem::path KeptBackupPath(const std::filesystem::path& path, const LocalTime& time);
+// Where an earlier backup is kept when a new one replaces it.
+// The modem's part is its IMEI or ESN (IdentityNamePart), so that a folder of copies says whose
+// each is: "Channel1-356938035643809-20081227-140503.nvm"; without one it is left out.
+std::filesystem::path KeptBackupPath(const std::filesystem::path& path, const std::string& modem,
+                                     const LocalTime& time);
 
 // Reads and writes NV backup files. Errors are thrown as FileException naming the file the caller
 // gave. A backup is never lost: a new one is complete and flushed to the disk before it replaces

@@ -142,18 +142,38 @@ TEST_F(NvBackupFileTest, AWriteFailingPartWayLeavesTheEarlierBackupAsItWas) {
     EXPECT_EQ(FolderContents(), std::vector<std::string>{"Channel1.nvm"});
 }
 
-TEST_F(NvBackupFileTest, ANewBackupKeepsTheEarlierOneUnderADatedName) {
-    store_.Write(path_, FilledRecords(1));
-    const std::vector<uint8_t> first = ReadBytes(path_);
-    store_.Write(path_, FilledRecords(2));
-    const std::vector<uint8_t> second = ReadBytes(path_);
-    store_.Write(path_, FilledRecords(3));
-    EXPECT_EQ(FolderContents(),
-              (std::vector<std::string>{"Channel1-20080927-140503-2.nvm",
-                                        "Channel1-20080927-140503.nvm", "Channel1.nvm"}));
-    EXPECT_EQ(ReadBytes(FileIn(folder_.Path(), "Channel1-20080927-140503.nvm")), first);
-    EXPECT_EQ(ReadBytes(FileIn(folder_.Path(), "Channel1-20080927-140503-2.nvm")), second);
-    EXPECT_EQ(ReadBytes(path_), EncodeNvBackupRecords(FilledRecords(3)));
+// The copy is named with the modem of the earlier backup: its IMEI (item 550, the last listed),
+// else its ESN (item 0, here the fill bytes), else nothing.
+TEST_F(NvBackupFileTest, ANewBackupKeepsTheEarlierOneUnderADatedNameOfItsModem) {
+    NvBackupRecords withImei = FilledRecords(1);
+    withImei[714].data = {0x08, 0x3A, 0x65, 0x39, 0x08, 0x53, 0x46, 0x83, 0x90};
+    NvBackupRecords esnOnly = FilledRecords(2);
+    esnOnly[714] = {550, {}, NV_NOTACTIVE_S};
+    NvBackupRecords nobody = FilledRecords(3);
+    nobody[0] = {0, {}, NV_RWOPFAILED_S};
+    nobody[714] = {550, {}, NV_RWOPFAILED_S};
+    const struct {
+        const NvBackupRecords& records;
+        std::string keptAs;
+    } backups[] = {
+        {withImei, "Channel1-356938035643809-20080927-140503.nvm"},
+        {esnOnly, "Channel1-esn2020202-20080927-140503.nvm"},
+        {esnOnly, "Channel1-esn2020202-20080927-140503-2.nvm"},
+        {nobody, "Channel1-20080927-140503.nvm"},
+    };
+    for (const auto& backup : backups) {
+        store_.Write(path_, backup.records);
+    }
+    store_.Write(path_, FilledRecords(4));
+    std::vector<std::string> expected = {"Channel1.nvm"};
+    for (const auto& backup : backups) {
+        expected.push_back(backup.keptAs);
+        EXPECT_EQ(ReadBytes(FileIn(folder_.Path(), backup.keptAs)),
+                  EncodeNvBackupRecords(backup.records));
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(FolderContents(), expected);
+    EXPECT_EQ(ReadBytes(path_), EncodeNvBackupRecords(FilledRecords(4)));
 }
 
 // A power cut after a rename must not leave a name whose bytes never reached the disk, nor lose
@@ -161,15 +181,15 @@ TEST_F(NvBackupFileTest, ANewBackupKeepsTheEarlierOneUnderADatedName) {
 TEST_F(NvBackupFileTest, EachFileReachesTheDiskBeforeItsNameAndTheNameBeforeTheWriteReturns) {
     store_.Write(path_, FilledRecords(1));
     store_.Write(path_, FilledRecords(2));
-    EXPECT_EQ(files_.calls,
-              (std::vector<std::string>{
-                  "flush Channel1.nvm.tmp",
-                  "rename Channel1.nvm.tmp Channel1.nvm",
-                  "flush Channel1.nvm.tmp",
-                  "flush Channel1-20080927-140503.nvm.tmp",
-                  "rename Channel1-20080927-140503.nvm.tmp Channel1-20080927-140503.nvm",
-                  "rename Channel1.nvm.tmp Channel1.nvm",
-              }));
+    EXPECT_EQ(files_.calls, (std::vector<std::string>{
+                                "flush Channel1.nvm.tmp",
+                                "rename Channel1.nvm.tmp Channel1.nvm",
+                                "flush Channel1.nvm.tmp",
+                                "flush Channel1-esn1010101-20080927-140503.nvm.tmp",
+                                "rename Channel1-esn1010101-20080927-140503.nvm.tmp "
+                                "Channel1-esn1010101-20080927-140503.nvm",
+                                "rename Channel1.nvm.tmp Channel1.nvm",
+                            }));
 }
 
 TEST_F(NvBackupFileTest, AFileOfAnotherLengthIsReplacedWithoutACopy) {
