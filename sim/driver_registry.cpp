@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include "worker/modem_ports.h"
+
 namespace varnholt::sim {
 
 namespace {
@@ -30,9 +32,10 @@ std::vector<RegistryEntry> DriverRegistryEntries(const std::vector<std::string>&
         }
     }
     for (const DriverPort& port : ports) {
-        values.push_back(
-            {"SYSTEM\\CurrentControlSet\\Enum\\" + port.instance + "\\Device Parameters",
-             "PortName", "COM" + std::to_string(port.portNumber)});
+        const std::string parameters =
+            "SYSTEM\\CurrentControlSet\\Enum\\" + port.instance + "\\Device Parameters";
+        values.push_back({parameters, "PortName", "COM" + std::to_string(port.portNumber)});
+        values.push_back({parameters, std::string(kSimulatedModemValue), uint32_t{1}});
     }
     return values;
 }

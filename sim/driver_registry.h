@@ -24,7 +24,8 @@ struct DriverPort {
 
 // The values the modem's drivers keep: per service its Enum key with "Count" and the instance
 // identifiers named "0" to Count−1 (the most recently added last), per instance its
-// "Device Parameters" key with "PortName". Services listed in known have an Enum key even with no
+// "Device Parameters" key with "PortName" and the value by which the tool knows a simulated
+// modem (no real driver writes it). Services listed in known have an Enum key even with no
 // instance present, as a loaded driver keeps it. Ports are given in the order they appeared.
 std::vector<RegistryEntry> DriverRegistryEntries(const std::vector<std::string>& knownServices,
                                                  const std::vector<DriverPort>& ports);

@@ -7,11 +7,13 @@
 #include <string>
 #include <string_view>
 
+#include "imageset/generated_image_set.h"
+
 // How the simulated modem recognises the images of an image set. These are this project's own
 // conventions, shared by the image set generator and the simulator:
 //
-// - The flash programmer (armprg.bin) begins with the 8 ASCII bytes "VHARMPRG". A DLOAD go to
-//   0x00800000 starts it only when RAM holds these bytes at that address.
+// - The flash programmer (armprg.bin) begins with the generated image set's mark "VHARMPRG". A
+//   DLOAD go to 0x00800000 starts it only when RAM holds these bytes at that address.
 // - The modem software (amss.mbn) holds the image version block: the marker 2C 1A BE 6E at a
 //   4-byte-aligned offset, the firmware version text (60 bytes, zero-padded) at offset 4 of the
 //   block and the extended build id text (64 bytes, zero-padded) at offset 64. After a restart
@@ -23,7 +25,7 @@
 //   (header amsshd), 9 efs; the partition table (partition.mbn) has its own request.
 namespace varnholt::sim {
 
-inline constexpr std::string_view kProgrammerMagic = "VHARMPRG";
+inline constexpr std::string_view kProgrammerMagic = kGeneratedProgrammerMark;
 inline constexpr uint32_t kProgrammerLoadAddress = 0x00800000;
 
 inline constexpr std::array<uint8_t, 4> kVersionBlockMarker = {0x2C, 0x1A, 0xBE, 0x6E};

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "imageset/generated_image_set.h"
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -24,7 +26,6 @@ constexpr size_t kBuildIdOffset = 64;
 constexpr size_t kBuildIdSize = 64;
 constexpr const char* kFirmwareVersion = "BD_NORDVIKDASTELV1.0.0B10";
 constexpr const char* kBuildId = "NORDVIKDASTEL_M6246_V1.0.0B10_20090302";
-constexpr const char* kFlashProgrammerMagic = "VHARMPRG";
 
 struct Sizes {
     size_t amss;
@@ -144,13 +145,13 @@ Bytes QcsblHeaderAndConfig() {
     return image;
 }
 
-// 40-byte header ("VHARMPRG", header size, load address, entry offset, code size, reserved),
-// then the code.
+// 40-byte header (the generated set's mark, header size, load address, entry offset, code size,
+// reserved), then the code.
 Bytes FlashProgrammer() {
     constexpr size_t size = 81'052;
     Bytes image = RandomImage(0xA93F96, size);
     std::memset(image.data(), 0, 40);
-    PutText(image, 0, kFlashProgrammerMagic);
+    PutText(image, 0, varnholt::kGeneratedProgrammerMark);
     PutWord(image, 8, 40);
     PutWord(image, 12, 0x00800000);
     PutWord(image, 16, 40);

@@ -1,12 +1,13 @@
 #include "upgrade/upgrade_job.h"
 
 #include "imageset/check_image_set.h"
+#include "imageset/generated_image_set.h"
+#include "upgrade/upgrade_elapsed.h"
+#include "upgrade/upgrade_run.h"
 #include "worker/line_context.h"
 #include "worker/line_record.h"
-#include "worker/message_boxes.h"
-#include "upgrade/upgrade_elapsed.h"
 #include "worker/line_status.h"
-#include "upgrade/upgrade_run.h"
+#include "worker/message_boxes.h"
 #include "worker/workbench.h"
 
 namespace varnholt {
@@ -63,6 +64,11 @@ LineJob UpgradeJob(UpgradeServices& services) {
 }
 
 void RunUpgradeJob(LineContext& context, UpgradeServices& services) {
+    if (std::string refusal = GeneratedImageSetRefusal(context); !refusal.empty()) {
+        EndRun(context, {std::move(refusal), Outcome::Failed, false});
+        ShowGeneratedImageSetRefusal(context.Bench().Boxes());
+        return;
+    }
     UpgradeRun run(context, services);
     std::optional<UpgradeEnd> end = run.Prepare();
     if (!end) {

@@ -17,12 +17,19 @@ constexpr std::array<std::string_view, 4> kDataServices = {"ORVANEusbmdm6k", "PE
 constexpr std::array<std::string_view, 4> kDiagServices = {"ORVANEusbser6k", "PELLAMusbser6k",
                                                            "qcusbser6k", "HSPADataCardusbser6k"};
 
+std::string ServiceEnumKey(std::string_view service) {
+    return "SYSTEM\\CurrentControlSet\\Services\\" + std::string(service) + "\\Enum";
+}
+
+std::string DeviceParametersKey(const std::string& instance) {
+    return "SYSTEM\\CurrentControlSet\\Enum\\" + instance + "\\Device Parameters";
+}
+
 // The device instance most recently added under the first service that has one.
 std::optional<std::string> FindInstance(Registry& registry,
                                         const std::array<std::string_view, 4>& services) {
     for (std::string_view service : services) {
-        const std::string key =
-            "SYSTEM\\CurrentControlSet\\Services\\" + std::string(service) + "\\Enum";
+        const std::string key = ServiceEnumKey(service);
         const std::optional<uint32_t> count = registry.ReadDword(key, "Count");
         if (!count || *count == 0) {
             continue;
@@ -39,8 +46,8 @@ std::optional<int> FindPort(Registry& registry, const std::array<std::string_vie
     if (!instance) {
         return std::nullopt;
     }
-    const std::optional<std::string> portName = registry.ReadString(
-        "SYSTEM\\CurrentControlSet\\Enum\\" + *instance + "\\Device Parameters", "PortName");
+    const std::optional<std::string> portName =
+        registry.ReadString(DeviceParametersKey(*instance), "PortName");
     if (!portName) {
         return std::nullopt;
     }
@@ -48,6 +55,30 @@ std::optional<int> FindPort(Registry& registry, const std::array<std::string_vie
 }
 
 }  // namespace
+
+bool IsSimulatedModemPort(Registry& registry, int portNumber) {
+    for (const auto* services : {&kDiagServices, &kDataServices}) {
+        for (std::string_view service : *services) {
+            const std::string key = ServiceEnumKey(service);
+            const uint32_t count = registry.ReadDword(key, "Count").value_or(0);
+            for (uint32_t i = 0; i < count; ++i) {
+                const std::optional<std::string> instance =
+                    registry.ReadString(key, std::to_string(i));
+                if (!instance) {
+                    continue;
+                }
+                const std::string parameters = DeviceParametersKey(*instance);
+                const std::optional<std::string> portName =
+                    registry.ReadString(parameters, "PortName");
+                if (portName && PortNumberFromName(*portName) == portNumber) {
+                    return registry.ReadDword(parameters, std::string(kSimulatedModemValue))
+                               .value_or(0) == 1;
+                }
+            }
+        }
+    }
+    return false;
+}
 
 int PortNumberFromName(const std::string& portName) {
     int number = 0;

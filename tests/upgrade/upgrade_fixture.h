@@ -74,14 +74,19 @@ class CountingSerialFactory : public SerialDeviceFactory {
     std::map<int, int> opens_;
 };
 
-// The bus's registry, which a test can make look empty, as when the modem's drivers vanish.
+// The bus's registry, which a test can make look empty, as when the modem's drivers vanish, or
+// look like the entries of a real modem's drivers, without the simulated modem's own value.
 class BlindableRegistry : public Registry {
   public:
     explicit BlindableRegistry(Registry& inner) : inner_(inner) {}
     void SetBlind(bool blind) { blind_ = blind; }
+    void SetRealDrivers(bool real) { realDrivers_ = real; }
 
     std::optional<uint32_t> ReadDword(const std::string& key, const std::string& name) override {
-        return blind_ ? std::nullopt : inner_.ReadDword(key, name);
+        if (blind_ || (realDrivers_ && name == kSimulatedModemValue)) {
+            return std::nullopt;
+        }
+        return inner_.ReadDword(key, name);
     }
     std::optional<std::string> ReadString(const std::string& key,
                                           const std::string& name) override {
@@ -91,6 +96,7 @@ class BlindableRegistry : public Registry {
   private:
     Registry& inner_;
     std::atomic<bool> blind_{false};
+    std::atomic<bool> realDrivers_{false};
 };
 
 // Line 0 of a workbench in virtual time, its modem simulated on an in-process bus, its record
