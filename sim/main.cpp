@@ -1,16 +1,19 @@
 // varnholt-sim: simulated modems on pseudo-terminals, for the tool to upgrade across processes.
 #include <CLI/CLI.hpp>
 
-#include <csignal>
+#include <signal.h>
+
 #include <fstream>
 #include <iostream>
 #include <sstream>
 
 #include "platform/memory_registry.h"
+#include "platform/posix/posix_single_instance.h"
 #include "platform/posix/state_folder.h"
 #include "platform/real_clock.h"
 #include "sim/modem_bus.h"
 #include "sim/modem_report_text.h"
+#include "sim/port_plan.h"
 #include "sim/pty_transport.h"
 
 namespace {
@@ -18,7 +21,7 @@ namespace {
 using namespace varnholt;
 using namespace varnholt::sim;
 
-volatile std::sig_atomic_t stopRequested = 0;
+volatile sig_atomic_t stopRequested = 0;
 
 void RequestStop(int) {
     stopRequested = 1;
@@ -43,6 +46,8 @@ std::vector<uint16_t> ParseItems(const std::string& list) {
     }
     return items;
 }
+
+constexpr char kStateFolderLock[] = "varnholt-sim";
 
 struct Options {
     ModemConfig modem;
@@ -137,6 +142,11 @@ int main(int argc, char** argv) {
     try {
         app.parse(argc, argv);
         modem.nv = Population(options);
+        const std::string clash = PortPlan{modem.diagPort, modem.atPort, options.modems}.Problem();
+        if (!clash.empty()) {
+            throw CLI::ValidationError("--diag-port, --at-port",
+                                       clash + "; modem k takes both numbers plus 2k");
+        }
         for (const std::string& text : options.faults) {
             auto fault = ParseFault(text);
             if (!fault) {
@@ -153,25 +163,45 @@ int main(int argc, char** argv) {
 
     const std::filesystem::path state =
         options.state.empty() ? StateFolder() : std::filesystem::path(options.state);
+    // Two simulators on one state folder would replace each other's port links and registry file.
+    PosixSingleInstance folderLock(state);
+    const auto lock = folderLock.Claim(kStateFolderLock);
+    if (!lock) {
+        std::cerr << "varnholt-sim: cannot lock the state folder " << state.string()
+                  << ": another simulator runs on it, or it cannot be written\n";
+        return 1;
+    }
+
     RealClock clock;
     MemoryRegistry registry;
     ModemBus bus(clock, registry);
     std::vector<ModemBus::Modem> modems;
+    const PortPlan plan{modem.diagPort, modem.atPort, options.modems};
     for (int i = 0; i < options.modems; ++i) {
         ModemConfig config = modem;
-        config.diagPort = modem.diagPort + 2 * i;
-        config.atPort = modem.atPort + 2 * i;
+        config.diagPort = plan.DiagPort(i);
+        config.atPort = plan.AtPort(i);
         modems.push_back(bus.AddModem(std::move(config)));
     }
 
-    std::signal(SIGINT, RequestStop);
-    std::signal(SIGTERM, RequestStop);
+    // The stop signals are let through only while the loop sleeps, so none goes unnoticed
+    // between the test of the flag and the wait.
+    sigset_t stopSignals;
+    sigset_t waitMask;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    sigprocmask(SIG_BLOCK, &stopSignals, &waitMask);
+    struct sigaction action {};
+    action.sa_handler = RequestStop;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
     std::cout << "varnholt-sim: state folder " << state.string() << std::endl;
     try {
         PtyTransport transport(bus, state, std::cout);
         while (!stopRequested) {
             transport.Step();
-            clock.Sleep(1);
+            transport.Wait(waitMask);
         }
         transport.Unpublish();
     } catch (const std::exception& error) {

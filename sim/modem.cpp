@@ -94,6 +94,23 @@ void SimulatedModem::Advance(uint64_t now) {
     now_ = std::max(now_, now);
 }
 
+std::optional<uint64_t> SimulatedModem::NextEvent(uint64_t now) const {
+    std::optional<uint64_t> next;
+    auto consider = [&](std::optional<uint64_t> at) {
+        if (at && *at > now && (!next || *at < *next)) {
+            next = at;
+        }
+    };
+    consider(goneAt_);
+    consider(backAt_);
+    for (const ModemPort* port : {&diag_, &at_}) {
+        if (auto arrival = port->output.upper_bound(now); arrival != port->output.end()) {
+            consider(arrival->first);
+        }
+    }
+    return next;
+}
+
 void SimulatedModem::Receive(PortRole role, std::span<const uint8_t> bytes, uint64_t now) {
     Advance(now);
     if (!Port(role).present) {

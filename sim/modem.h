@@ -62,6 +62,9 @@ class SimulatedModem {
 
     // Carries out what is due by now: ports vanishing after a reset, coming back after a restart.
     void Advance(uint64_t now);
+    // The time of the next event after now that Advance or a reply's arrival brings; nothing when
+    // none is pending.
+    std::optional<uint64_t> NextEvent(uint64_t now) const;
     // Bytes the host wrote to a port.
     void Receive(PortRole role, std::span<const uint8_t> bytes, uint64_t now);
 

@@ -77,7 +77,22 @@ std::vector<RegistryEntry> ModemBus::ComputeValuesLocked() const {
     return DriverRegistryEntries(services, ordered);
 }
 
+// Every appearance and disappearance of a port raises its epoch, so the sum tells whether the
+// entries need computing again; the bus looks at it on every operation of the host.
+uint64_t ModemBus::PortEpochsLocked() const {
+    uint64_t sum = modems_.size();
+    for (const auto& modem : modems_) {
+        sum += modem->Port(PortRole::Diag).epoch + modem->Port(PortRole::At).epoch;
+    }
+    return sum;
+}
+
 void ModemBus::PublishLocked() {
+    const uint64_t epochs = PortEpochsLocked();
+    if (publishedEpochs_ == epochs) {
+        return;
+    }
+    publishedEpochs_ = epochs;
     auto values = ComputeValuesLocked();
     if (values == published_) {
         return;
@@ -172,6 +187,27 @@ std::vector<ModemBus::PresentPort> ModemBus::PresentPorts() {
         }
     }
     return present;
+}
+
+uint64_t ModemBus::PortGeneration() {
+    std::lock_guard lock(mutex_);
+    RefreshLocked();
+    return *publishedEpochs_;
+}
+
+std::optional<uint64_t> ModemBus::TimeToNextEvent() {
+    std::lock_guard lock(mutex_);
+    RefreshLocked();
+    std::optional<uint64_t> next;
+    for (const auto& modem : modems_) {
+        if (auto at = modem->NextEvent(now_); at && (!next || *at < *next)) {
+            next = at;
+        }
+    }
+    if (!next) {
+        return std::nullopt;
+    }
+    return *next - now_;
 }
 
 std::vector<RegistryEntry> ModemBus::RegistryEntries() {

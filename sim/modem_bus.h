@@ -63,6 +63,11 @@ class ModemBus {
     // For transports that mirror the bus elsewhere (the pty program).
     std::vector<PresentPort> PresentPorts();
     std::vector<RegistryEntry> RegistryEntries();
+    // Changes whenever a port comes or goes, and with it the drivers' registry entries.
+    uint64_t PortGeneration();
+    // Milliseconds until something happens that no host asked for just then: a reply arriving, a
+    // modem going away or coming back. Nothing when no such event is pending.
+    std::optional<uint64_t> TimeToNextEvent();
 
   private:
     class View : public Registry {
@@ -78,6 +83,7 @@ class ModemBus {
 
     void RefreshLocked();
     void PublishLocked();
+    uint64_t PortEpochsLocked() const;
     std::vector<RegistryEntry> ComputeValuesLocked() const;
     // The port a reference names, when it is still the same port.
     ModemPort* LivePortLocked(const PortRef& ref);
@@ -91,6 +97,8 @@ class ModemBus {
     int nextFreePort_ = 1;
     std::vector<std::unique_ptr<SimulatedModem>> modems_;
     std::vector<RegistryEntry> published_;
+    // The port epochs the registry entries were last computed for.
+    std::optional<uint64_t> publishedEpochs_;
 };
 
 }  // namespace varnholt::sim

@@ -26,6 +26,9 @@ class PtyPort {
     std::vector<uint8_t> ReadFromHost();
     // Queues bytes for the host and writes what the pty takes now; the rest goes on later calls.
     void SendToHost(const std::vector<uint8_t>& bytes);
+    // For waiting: readable when the host wrote, writable when queued bytes can go on.
+    int MasterDescriptor() const { return master_; }
+    bool HasQueued() const { return !pending_.empty(); }
 
   private:
     std::filesystem::path link_;

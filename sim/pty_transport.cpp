@@ -1,6 +1,9 @@
 #include "sim/pty_transport.h"
 
-#include <set>
+#include <poll.h>
+
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
 
 #include "platform/posix/reg_file.h"
@@ -16,8 +19,11 @@ PtyTransport::~PtyTransport() {
 }
 
 void PtyTransport::Step() {
-    FollowPorts();
-    WriteRegistry();
+    if (const uint64_t generation = bus_.PortGeneration(); generation != followedGeneration_) {
+        FollowPorts();
+        WriteRegistry();
+        followedGeneration_ = generation;
+    }
     for (auto& [number, mirror] : mirrors_) {
         const auto fromHost = mirror.pty->ReadFromHost();
         if (!fromHost.empty()) {
@@ -61,21 +67,33 @@ void PtyTransport::FollowPorts() {
     }
 }
 
-void PtyTransport::WriteRegistry() {
-    auto entries = bus_.RegistryEntries();
-    if (registryWritten_ && entries == written_) {
-        return;
+void PtyTransport::Wait(const sigset_t& mask) {
+    std::vector<pollfd> descriptors;
+    for (const auto& [number, mirror] : mirrors_) {
+        const short events = mirror.pty->HasQueued() ? POLLIN | POLLOUT : POLLIN;
+        descriptors.push_back({mirror.pty->MasterDescriptor(), events, 0});
     }
+    timespec timeout{};
+    const std::optional<uint64_t> due = bus_.TimeToNextEvent();
+    if (due) {
+        timeout.tv_sec = static_cast<time_t>(*due / 1000);
+        timeout.tv_nsec = static_cast<long>(*due % 1000) * 1'000'000;
+    }
+    if (ppoll(descriptors.data(), descriptors.size(), due ? &timeout : nullptr, &mask) < 0 &&
+        errno != EINTR) {
+        throw std::runtime_error(std::string("cannot wait for the ports: ") + std::strerror(errno));
+    }
+}
+
+void PtyTransport::WriteRegistry() {
     RegistryContents contents;
-    for (const RegistryEntry& entry : entries) {
+    for (const RegistryEntry& entry : bus_.RegistryEntries()) {
         contents[entry.key][entry.name] = entry.value;
     }
     std::string reason;
     if (!WriteRegFile(RegistryFilePath(stateFolder_), contents, reason)) {
         throw std::runtime_error("cannot write the registry file: " + reason);
     }
-    written_ = std::move(entries);
-    registryWritten_ = true;
 }
 
 void PtyTransport::Unpublish() {
@@ -85,7 +103,7 @@ void PtyTransport::Unpublish() {
     mirrors_.clear();
     std::error_code ignored;
     std::filesystem::remove(RegistryFilePath(stateFolder_), ignored);
-    registryWritten_ = false;
+    followedGeneration_.reset();
 }
 
 }  // namespace varnholt::sim

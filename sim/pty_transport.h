@@ -1,8 +1,11 @@
 #pragma once
 
+#include <signal.h>
+
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <vector>
 
@@ -24,6 +27,9 @@ class PtyTransport {
     // One round of moving bytes and following the bus; throws std::runtime_error when a port or
     // the registry file cannot be published.
     void Step();
+    // Sleeps until there is work for Step: a host wrote to a port, bytes queued for a host can go
+    // on, or the bus has an event due. A signal that the mask lets through ends the wait early.
+    void Wait(const sigset_t& mask);
     // Removes every link and the registry file.
     void Unpublish();
 
@@ -40,8 +46,7 @@ class PtyTransport {
     std::filesystem::path stateFolder_;
     std::ostream& log_;
     std::map<int, Mirror> mirrors_;  // by COM number
-    std::vector<RegistryEntry> written_;
-    bool registryWritten_ = false;
+    std::optional<uint64_t> followedGeneration_;
 };
 
 }  // namespace varnholt::sim

@@ -88,11 +88,30 @@ TEST(SimProgramTest, InjectsTheFaultsItIsGiven) {
     EXPECT_EQ(link.LastError(), "Cannot Get the ESN Number of the Phone, Since Bad command");
 }
 
+// A second simulator would replace the first one's port links and registry file, and remove them
+// when it stops.
+TEST(SimProgramTest, ASecondSimulatorOnTheStateFolderRefusesToStart) {
+    TempFolder state;
+    SimProgram first({"--state", state.Path().string()});
+    RealClock clock;
+    PosixRegistry registry(RegistryFilePath(state.Path()));
+    ASSERT_TRUE(WaitForPorts(registry, clock));
+
+    SimProgram second({"--state", state.Path().string(), "--diag-port", "9", "--at-port", "10"});
+    EXPECT_EQ(second.Wait(), 1);
+    EXPECT_EQ(LookUpDriverPorts(registry).diag, 5);
+    EXPECT_TRUE(std::filesystem::exists(state.Path() / "ports" / "com5"));
+    EXPECT_EQ(first.Stop(), 0);
+}
+
 TEST(SimProgramTest, BadOptionsExitWithTwo) {
-    for (std::vector<std::string> options : {std::vector<std::string>{"--bogus"},
-                                             {"--fault", "esn=wobble"},
-                                             {"--imei", "12"},
-                                             {"--modems", "0"}}) {
+    for (std::vector<std::string> options :
+         {std::vector<std::string>{"--bogus"},
+          {"--fault", "esn=wobble"},
+          {"--imei", "12"},
+          {"--modems", "0"},
+          {"--diag-port", "5", "--at-port", "5"},
+          {"--modems", "2", "--diag-port", "5", "--at-port", "7"}}) {
         SimProgram program(options);
         EXPECT_EQ(program.Wait(), 2) << options[0];
     }

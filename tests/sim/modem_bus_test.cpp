@@ -79,6 +79,28 @@ TEST(ModemBusTest, RestartFaultsKeepTheModemAwayOrRenumberIt) {
     }
 }
 
+// A transport sleeps until the bus has something due: nothing at all while the modem idles, the
+// reply's arrival after a request, the ports going and coming back after a reset.
+TEST(ModemBusTest, TellsWhenItsNextEventIsDue) {
+    SimHarness sim;
+    sim.bus.AddModem({.replyLatencyMs = 2, .restartMs = 5000});
+    EXPECT_EQ(sim.bus.TimeToNextEvent(), std::nullopt);
+    auto diag = sim.OpenPort(5);
+    diag->Write(kResetRequest.data(), static_cast<uint32_t>(kResetRequest.size()),
+                SerialDevice::Purge::InputAndOutput);
+    EXPECT_EQ(sim.bus.TimeToNextEvent(), 2u) << "the reply";
+    sim.clock.Sleep(2);
+    EXPECT_EQ(SimHarness::ReadAll(*diag), kResetRequest);
+    EXPECT_EQ(sim.bus.TimeToNextEvent(), 100u) << "the ports going away";
+    const uint64_t before = sim.bus.PortGeneration();
+    sim.clock.Sleep(100);
+    EXPECT_NE(sim.bus.PortGeneration(), before);
+    EXPECT_EQ(sim.bus.TimeToNextEvent(), 5000u) << "the ports coming back";
+    sim.clock.Sleep(5000);
+    EXPECT_EQ(sim.bus.TimeToNextEvent(), std::nullopt);
+    EXPECT_EQ(LookUpDriverPorts(sim.bus.RegistryView()).diag, 5);
+}
+
 TEST(ModemBusTest, TwoModemsListTheLatestInstanceLast) {
     SimHarness sim;
     sim.bus.AddModem({});
