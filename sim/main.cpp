@@ -120,6 +120,8 @@ int main(int argc, char** argv) {
                  "refuse NV writes until the service programming code was sent");
     app.add_flag(
         "--no-echo", [&](int64_t) { modem.echo = false; }, "AT port echo off");
+    app.add_flag("--diag-port-at", modem.diagPortStartsInAt,
+                 "the DIAG port speaks AT after every start until AT$QCDMG switches it to DIAG");
     app.add_option("--diag-service", modem.diagService, "driver service of the DIAG port");
     app.add_option("--at-service", modem.atService, "driver service of the AT port");
     app.add_option("--nv-inactive", options.inactive, "NV items that read as not active (a,b,c)");

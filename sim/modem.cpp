@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "sim/byte_order.h"
 #include "sim/hdlc.h"
 
 namespace varnholt::sim {
@@ -18,6 +19,20 @@ constexpr size_t kMaxPendingInput = 8192;
 
 bool StartsWithAt(std::span<const uint8_t> bytes) {
     return bytes.size() >= 2 && std::toupper(bytes[0]) == 'A' && std::toupper(bytes[1]) == 'T';
+}
+
+// Hands every line ended by a carriage return to the handler and keeps the unfinished rest.
+template <typename Handler>
+void TakeLines(std::vector<uint8_t>& input, Handler handle) {
+    for (auto end = std::find(input.begin(), input.end(), '\r'); end != input.end();
+         end = std::find(input.begin(), input.end(), '\r')) {
+        std::string line(input.begin(), end);
+        input.erase(input.begin(), end + 1);
+        handle(std::move(line));
+    }
+    if (input.size() > kMaxPendingInput) {
+        input.clear();
+    }
 }
 
 // Commands are taken regardless of case.
@@ -51,6 +66,7 @@ SimulatedModem::SimulatedModem(ModemConfig config, PortAllocator allocator, uint
       firmware_{config_.factoryVersion, config_.factoryBuildId},
       nv_(config_.nv ? *config_.nv : DefaultNvStore(config_.imei, config_.esn)),
       echo_(config_.echo),
+      diagPortSpeaksDiag_(!config_.diagPortStartsInAt),
       kdiagMode_(config_.kdiagMode) {
     nvBefore_ = nv_;
     for (const Fault& fault : config_.faults) {
@@ -117,17 +133,8 @@ void SimulatedModem::Receive(PortRole role, std::span<const uint8_t> bytes, uint
         return;
     }
     if (role == PortRole::At) {
-        auto& input = at_.input;
-        input.insert(input.end(), bytes.begin(), bytes.end());
-        for (auto end = std::find(input.begin(), input.end(), '\r'); end != input.end();
-             end = std::find(input.begin(), input.end(), '\r')) {
-            std::string line(input.begin(), end);
-            input.erase(input.begin(), end + 1);
-            HandleAtLine(std::move(line));
-        }
-        if (input.size() > kMaxPendingInput) {
-            input.clear();
-        }
+        at_.input.insert(at_.input.end(), bytes.begin(), bytes.end());
+        TakeLines(at_.input, [this](std::string line) { HandleAtLine(std::move(line)); });
         return;
     }
     ReceiveDiagPort(bytes);
@@ -141,6 +148,10 @@ void SimulatedModem::ReceiveDiagPort(std::span<const uint8_t> bytes) {
         return;
     }
     input.insert(input.end(), bytes.begin(), bytes.end());
+    if (phase_ == ModemPhase::Normal && !diagPortSpeaksDiag_) {
+        ReceiveDiagPortText();
+        return;
+    }
     while (!input.empty() && diag_.present) {
         auto flag = std::find(input.begin(), input.end(), kFlag);
         auto lineEnd = std::find(input.begin(), flag, '\r');
@@ -164,17 +175,36 @@ void SimulatedModem::ReceiveDiagPort(std::span<const uint8_t> bytes) {
     }
 }
 
+// A DIAG port that speaks AT takes command lines, each from its "AT" on as a modem's command
+// parser does, so that DIAG frames sent before are no part of it; frames get no answer.
+void SimulatedModem::ReceiveDiagPortText() {
+    TakeLines(diag_.input, [this](std::string line) {
+        const size_t start = Upper(line).find("AT");
+        if (start != std::string::npos) {
+            HandleDiagPortText(line.substr(start));
+        }
+    });
+}
+
+// "AT$QCDMG" switches the port to DIAG until the modem restarts; a port that already speaks DIAG
+// acknowledges it and ignores other text, one that speaks AT refuses other commands.
 void SimulatedModem::HandleDiagPortText(const std::string& line) {
-    if (Upper(line) != "AT$QCDMG" || phase_ != ModemPhase::Normal) {
-        return;  // the DIAG port ignores other text
+    if (phase_ != ModemPhase::Normal) {
+        return;
     }
-    Exchange exchange = Begin(PortRole::Diag, {RequestKind::QcDmg}, line);
+    const bool switchToDiag = Upper(line) == "AT$QCDMG";
+    if (!switchToDiag && diagPortSpeaksDiag_) {
+        return;
+    }
+    Exchange exchange =
+        Begin(PortRole::Diag, {switchToDiag ? RequestKind::QcDmg : RequestKind::AtOther}, line);
     if (exchange.Has(FaultAction::Silence)) {
         return;
     }
-    std::string answer = exchange.Has(FaultAction::AtError) ? "\r\nERROR\r\n" : "\r\nOK\r\n";
-    answer = line + "\r" + answer;
+    const bool ok = switchToDiag && !exchange.Has(FaultAction::AtError);
+    const std::string answer = line + "\r" + (ok ? "\r\nOK\r\n" : "\r\nERROR\r\n");
     Emit(PortRole::Diag, Reply{Reply::Framing::Text, {answer.begin(), answer.end()}}, exchange);
+    diagPortSpeaksDiag_ = diagPortSpeaksDiag_ || ok;
 }
 
 void SimulatedModem::HandleFrame(std::span<const uint8_t> stuffed) {
@@ -306,12 +336,15 @@ SimulatedModem::Reply SimulatedModem::DiagError(uint8_t code, const std::vector<
 }
 
 SimulatedModem::Reply SimulatedModem::Nak(uint16_t reason) {
-    return HdlcReply({0x03, static_cast<uint8_t>(reason >> 8), static_cast<uint8_t>(reason)});
+    std::vector<uint8_t> bytes{0x03};
+    PutBe(bytes, reason, 2);
+    return HdlcReply(std::move(bytes));
 }
 
 SimulatedModem::Reply SimulatedModem::StreamError(uint32_t code) {
-    return HdlcReply({0x0D, static_cast<uint8_t>(code), static_cast<uint8_t>(code >> 8),
-                      static_cast<uint8_t>(code >> 16), static_cast<uint8_t>(code >> 24)});
+    std::vector<uint8_t> bytes{0x0D};
+    PutLe(bytes, code, 4);
+    return HdlcReply(std::move(bytes));
 }
 
 void SimulatedModem::ScheduleRestart() {
@@ -347,6 +380,7 @@ void SimulatedModem::ComeBack() {
     serviceCodeEntered_ = false;
     readyPolls_ = 0;
     echo_ = config_.echo;
+    diagPortSpeaksDiag_ = !config_.diagPortStartsInAt;
     readyAt_ = 0;
     ram_.clear();
     helloDone_ = securityMode_ = partitionDone_ = false;

@@ -100,6 +100,7 @@ class SimulatedModem {
 
     // Input framing.
     void ReceiveDiagPort(std::span<const uint8_t> bytes);
+    void ReceiveDiagPortText();
     void HandleDiagPortText(const std::string& line);
     void HandleFrame(std::span<const uint8_t> stuffed);
     void HandleAtLine(std::string line);
@@ -108,6 +109,7 @@ class SimulatedModem {
     // Command sets (one file each).
     static Classified ClassifyDiag(std::span<const uint8_t> payload);
     std::optional<Reply> HandleDiag(const std::vector<uint8_t>& payload, const Exchange& exchange);
+    static Classified ClassifySubsystem(std::span<const uint8_t> payload);
     std::optional<Reply> HandleSubsystem(const std::vector<uint8_t>& payload,
                                          const Exchange& exchange);
     std::optional<Reply> HandleAt(const std::string& line, const std::string& command,
@@ -161,6 +163,7 @@ class SimulatedModem {
     bool serviceCodeEntered_ = false;
     uint32_t readyPolls_ = 0;
     bool echo_;
+    bool diagPortSpeaksDiag_;
     int kdiagMode_;
     uint8_t downMode_ = 0;
     uint8_t autorun_ = 1;

@@ -35,6 +35,8 @@ struct ModemConfig {
     // Readiness polls (4B 04 0E 00) answered "not ready" before the first "ready".
     uint32_t readyAfterPolls = 2;
     bool echo = true;
+    // The DIAG port comes up speaking AT after every start, until "AT$QCDMG" switches it to DIAG.
+    bool diagPortStartsInAt = false;
     int kdiagMode = 6;
 
     uint32_t replyLatencyMs = 2;

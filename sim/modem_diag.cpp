@@ -1,6 +1,7 @@
 // The DIAG command set and the maker's subsystem requests of the modem software.
 #include <cstring>
 
+#include "sim/byte_order.h"
 #include "sim/modem.h"
 
 namespace varnholt::sim {
@@ -21,20 +22,13 @@ constexpr uint16_t kModeOnline = 4;
 constexpr uint8_t kReadinessSubsystem = 0x04;
 constexpr uint8_t kDownModeSubsystem = 0xAA;
 constexpr uint8_t kAutorunSubsystem = 0xA1;
+constexpr uint16_t kReadinessCommand = 0x000E;
+constexpr uint16_t kDownloadCheckCommand = 0x0005;
+constexpr uint16_t kSwitchCommand = 0x0000;
 
 constexpr char kFirmwareTime[] = "07:00:00";
 constexpr uint32_t kMsmHardwareVersion = 0x000000E4;
 constexpr uint32_t kMobileModel = 0x00000F1E;
-
-uint16_t Le16(const std::vector<uint8_t>& bytes, size_t at) {
-    return static_cast<uint16_t>(bytes[at] | bytes[at + 1] << 8);
-}
-
-void PutLe32(std::vector<uint8_t>& bytes, uint32_t value) {
-    for (int shift = 0; shift < 32; shift += 8) {
-        bytes.push_back(static_cast<uint8_t>(value >> shift));
-    }
-}
 
 void PutText(std::vector<uint8_t>& bytes, const std::string& text, size_t field) {
     const size_t start = bytes.size();
@@ -59,12 +53,11 @@ SimulatedModem::Classified SimulatedModem::ClassifyDiag(std::span<const uint8_t>
             if (payload.size() < 3) {
                 return {kind};
             }
-            const uint16_t item = static_cast<uint16_t>(payload[1] | payload[2] << 8);
+            const uint16_t item = Le16(payload, 1);
             return {kind, item, item};
         }
         case 0x29: {
-            const uint16_t mode =
-                payload.size() >= 3 ? static_cast<uint16_t>(payload[1] | payload[2] << 8) : 0;
+            const uint16_t mode = payload.size() >= 3 ? Le16(payload, 1) : 0;
             const RequestKind kind = mode == kModeOffline  ? RequestKind::DiagOffline
                                      : mode == kModeReset  ? RequestKind::DiagReset
                                      : mode == kModeOnline ? RequestKind::DiagOnline
@@ -78,19 +71,7 @@ SimulatedModem::Classified SimulatedModem::ClassifyDiag(std::span<const uint8_t>
         case 0x3A:
             return {RequestKind::DiagDownloader};
         case 0x4B:
-            if (payload.size() >= 4 && payload[1] == kReadinessSubsystem) {
-                return {RequestKind::DiagReady};
-            }
-            if (payload.size() >= 4 && payload[2] == 0x05 && payload[3] == 0x00) {
-                return {RequestKind::DownloadCheck, payload[1]};
-            }
-            if (payload.size() >= 5 && payload[1] == kDownModeSubsystem) {
-                return {RequestKind::DownMode, payload[4]};
-            }
-            if (payload.size() >= 5 && payload[1] == kAutorunSubsystem) {
-                return {RequestKind::Autorun, payload[4]};
-            }
-            return {RequestKind::DiagOther};
+            return ClassifySubsystem(payload);
         default:
             return {RequestKind::DiagOther, payload[0]};
     }
@@ -106,7 +87,7 @@ std::optional<SimulatedModem::Reply> SimulatedModem::HandleDiag(const std::vecto
                 return DiagError(kBadLength, payload);
             }
             std::vector<uint8_t> reply{code};
-            PutLe32(reply, config_.esn);
+            PutLe(reply, config_.esn, 4);
             return DiagReply(std::move(reply));
         }
         case 0x38: {
@@ -125,8 +106,8 @@ std::optional<SimulatedModem::Reply> SimulatedModem::HandleDiag(const std::vecto
                 return DiagError(kBadLength, payload);
             }
             std::vector<uint8_t> reply{code, 0x00, 0x00, 0x00};
-            PutLe32(reply, kMsmHardwareVersion);
-            PutLe32(reply, kMobileModel);
+            PutLe(reply, kMsmHardwareVersion, 4);
+            PutLe(reply, kMobileModel, 4);
             reply.insert(reply.end(), firmware_.buildId.begin(), firmware_.buildId.end());
             reply.push_back(0);
             reply.push_back(0);  // the model text, empty
@@ -156,8 +137,7 @@ std::optional<SimulatedModem::Reply> SimulatedModem::HandleDiag(const std::vecto
             }
             std::vector<uint8_t> reply(payload.begin(), payload.begin() + 3);
             reply.insert(reply.end(), data.begin(), data.end());
-            reply.push_back(static_cast<uint8_t>(status));
-            reply.push_back(static_cast<uint8_t>(status >> 8));
+            PutLe(reply, status, 2);
             return DiagReply(std::move(reply));
         }
         case 0x29: {
@@ -201,49 +181,69 @@ std::optional<SimulatedModem::Reply> SimulatedModem::HandleDiag(const std::vecto
     }
 }
 
-std::optional<SimulatedModem::Reply> SimulatedModem::HandleSubsystem(
-    const std::vector<uint8_t>& payload, const Exchange& exchange) {
+// A vendor request is told by its subsystem and its subsystem command together.
+SimulatedModem::Classified SimulatedModem::ClassifySubsystem(std::span<const uint8_t> payload) {
     if (payload.size() < 4) {
-        return DiagError(kBadLength, payload);
+        return {RequestKind::DiagOther};
     }
     const uint8_t subsystem = payload[1];
     const uint16_t command = Le16(payload, 2);
-    std::vector<uint8_t> reply(payload.begin(), payload.begin() + 4);
+    const uint32_t value = payload.size() >= 5 ? payload[4] : 0;
+    if (subsystem == kReadinessSubsystem && command == kReadinessCommand) {
+        return {RequestKind::DiagReady};
+    }
+    if (subsystem == kDownloadCheckSubsystem && command == kDownloadCheckCommand) {
+        return {RequestKind::DownloadCheck, subsystem};
+    }
+    if (subsystem == kDownModeSubsystem && command == kSwitchCommand) {
+        return {RequestKind::DownMode, value};
+    }
+    if (subsystem == kAutorunSubsystem && command == kSwitchCommand) {
+        return {RequestKind::Autorun, value};
+    }
+    return {RequestKind::DiagOther};
+}
 
-    if (subsystem == kReadinessSubsystem && command == 0x000E) {
-        if (payload.size() != 4) {
-            return DiagError(kBadLength, payload);
+std::optional<SimulatedModem::Reply> SimulatedModem::HandleSubsystem(
+    const std::vector<uint8_t>& payload, const Exchange& exchange) {
+    std::vector<uint8_t> reply(payload.begin(),
+                               payload.begin() + std::min<size_t>(4, payload.size()));
+    switch (ClassifySubsystem(payload).kind) {
+        case RequestKind::DiagReady:
+            if (payload.size() != 4) {
+                return DiagError(kBadLength, payload);
+            }
+            ++readyPolls_;
+            reply.push_back(readyPolls_ > config_.readyAfterPolls ? 0 : 1);
+            return DiagReply(std::move(reply));
+        case RequestKind::DownloadCheck: {
+            if (payload.size() != 4 + kVersionBlockSize) {
+                return DiagError(kBadLength, payload);
+            }
+            uint32_t result;
+            if (auto forced = exchange.Value(FaultAction::CheckResult)) {
+                result = *forced;
+            } else {
+                const auto block = std::span(payload).subspan(4);
+                const bool marker = std::equal(kVersionBlockMarker.begin(),
+                                               kVersionBlockMarker.end(), block.begin());
+                const bool hasVersion = block[kVersionTextOffset] != 0;
+                result = !marker ? 1 : hasVersion ? 0 : 2;
+            }
+            PutLe(reply, result, 4);
+            return DiagReply(std::move(reply));
         }
-        ++readyPolls_;
-        reply.push_back(readyPolls_ > config_.readyAfterPolls ? 0 : 1);
-        return DiagReply(std::move(reply));
+        case RequestKind::DownMode:
+        case RequestKind::Autorun:
+            if (payload.size() != 5) {
+                return DiagError(kBadLength, payload);
+            }
+            (payload[1] == kDownModeSubsystem ? downMode_ : autorun_) = payload[4];
+            reply.push_back(0);
+            return DiagReply(std::move(reply));
+        default:
+            return DiagError(payload.size() < 4 ? kBadLength : kBadCommand, payload);
     }
-    if (subsystem == kDownloadCheckSubsystem && command == 0x0005) {
-        if (payload.size() != 4 + kVersionBlockSize) {
-            return DiagError(kBadLength, payload);
-        }
-        uint32_t result;
-        if (auto forced = exchange.Value(FaultAction::CheckResult)) {
-            result = *forced;
-        } else {
-            const auto block = std::span(payload).subspan(4);
-            const bool marker =
-                std::equal(kVersionBlockMarker.begin(), kVersionBlockMarker.end(), block.begin());
-            const bool hasVersion = block[kVersionTextOffset] != 0;
-            result = !marker ? 1 : hasVersion ? 0 : 2;
-        }
-        PutLe32(reply, result);
-        return DiagReply(std::move(reply));
-    }
-    if ((subsystem == kDownModeSubsystem || subsystem == kAutorunSubsystem) && command == 0) {
-        if (payload.size() != 5) {
-            return DiagError(kBadLength, payload);
-        }
-        (subsystem == kDownModeSubsystem ? downMode_ : autorun_) = payload[4];
-        reply.push_back(0);
-        return DiagReply(std::move(reply));
-    }
-    return DiagError(kBadCommand, payload);
 }
 
 }  // namespace varnholt::sim

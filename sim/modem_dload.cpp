@@ -1,6 +1,7 @@
 // The boot loader's DLOAD command set.
 #include <cstring>
 
+#include "sim/byte_order.h"
 #include "sim/modem.h"
 
 namespace varnholt::sim {
@@ -21,15 +22,6 @@ constexpr uint16_t kNakFailed = 7;
 constexpr uint32_t kRamStart = kProgrammerLoadAddress;
 constexpr uint32_t kRamSize = 0x200000;
 constexpr uint16_t kMaxWriteLength = 1017;
-
-uint32_t Be32(std::span<const uint8_t> bytes, size_t at) {
-    return uint32_t{bytes[at]} << 24 | uint32_t{bytes[at + 1]} << 16 |
-           uint32_t{bytes[at + 2]} << 8 | bytes[at + 3];
-}
-
-uint16_t Be16(std::span<const uint8_t> bytes, size_t at) {
-    return static_cast<uint16_t>(bytes[at] << 8 | bytes[at + 1]);
-}
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 // The flash programmer's streaming download protocol.
 #include <cstring>
 
+#include "sim/byte_order.h"
 #include "sim/modem.h"
 
 namespace varnholt::sim {
@@ -23,17 +24,6 @@ constexpr uint32_t kErrorEndOfPacket = 4;
 constexpr uint32_t kErrorInvalidCommand = 5;
 constexpr uint32_t kErrorOutOfSequence = 15;
 constexpr uint32_t kErrorIncompatibleFeatures = 17;
-
-uint32_t Le32(std::span<const uint8_t> bytes, size_t at) {
-    return bytes[at] | uint32_t{bytes[at + 1]} << 8 | uint32_t{bytes[at + 2]} << 16 |
-           uint32_t{bytes[at + 3]} << 24;
-}
-
-void PutLe(std::vector<uint8_t>& bytes, uint32_t value, int size) {
-    for (int i = 0; i < size; ++i) {
-        bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
-    }
-}
 
 }  // namespace
 

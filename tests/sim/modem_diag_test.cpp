@@ -151,6 +151,33 @@ TEST_F(ModemDiagTest, KeepsDownModeAndAutorun) {
     EXPECT_TRUE(report.offline);
 }
 
+// The request log and the faults know a vendor request by its subsystem and command together.
+TEST_F(ModemDiagTest, LabelsVendorRequestsByTheWholeRequest) {
+    Start({});
+    struct Case {
+        Bytes request;
+        RequestKind kind;
+    };
+    Bytes downloadCheck{0x4B, 0xA3, 0x05, 0x00};
+    downloadCheck.resize(4 + 128);
+    const Case cases[] = {
+        {{0x4B, 0x04, 0x0E, 0x00}, RequestKind::DiagReady},
+        {{0x4B, 0x04, 0x01, 0x00}, RequestKind::DiagOther},
+        {downloadCheck, RequestKind::DownloadCheck},
+        {{0x4B, 0x55, 0x05, 0x00}, RequestKind::DiagOther},
+        {{0x4B, 0xA3, 0x06, 0x00}, RequestKind::DiagOther},
+        {{0x4B, 0xAA, 0x00, 0x00, 0x01}, RequestKind::DownMode},
+        {{0x4B, 0xAA, 0x01, 0x00, 0x01}, RequestKind::DiagOther},
+        {{0x4B, 0xA1, 0x00, 0x00, 0x00}, RequestKind::Autorun},
+        {{0x4B, 0xA1}, RequestKind::DiagOther},
+    };
+    for (const auto& c : cases) {
+        Ask(c.request);
+        EXPECT_EQ(RequestKindName(modem_->Report().requests.back().kind), RequestKindName(c.kind))
+            << int{c.request[1]};
+    }
+}
+
 TEST_F(ModemDiagTest, AnswersTheDiagPortSwitchInText) {
     Start({});
     const std::string command = "AT$QCDMG\r";

@@ -76,6 +76,24 @@ TEST_F(SimPhoneLinkTest, TheDiagPortSwitchIsAnswered) {
     EXPECT_TRUE(link_.SwitchPortToDiag());
 }
 
+// A modem whose DIAG port comes up speaking AT answers DIAG only after the switch, which
+// CheckCommunication falls back to; the switch holds until the modem restarts.
+TEST_F(SimPhoneLinkTest, ADiagPortThatSpeaksAtAnswersDiagAfterTheSwitch) {
+    Start({.diagPortStartsInAt = true, .restartMs = 1000});
+    ASSERT_TRUE(OpenDiag());
+    uint32_t esn = 0;
+    for (int start = 0; start < 2; ++start) {
+        EXPECT_FALSE(link_.GetEsn(esn)) << start;
+        EXPECT_TRUE(link_.CheckCommunication()) << start;
+        EXPECT_TRUE(link_.GetEsn(esn)) << start;
+        EXPECT_EQ(esn, ModemConfig{}.esn);
+        ASSERT_TRUE(link_.ResetPhone());
+        sim_.clock.Sleep(1500);
+        link_.Port().Close();
+        ASSERT_TRUE(OpenDiag());
+    }
+}
+
 // Each fault kind, injected into the request it is meant for, gives the link's failure text.
 TEST_F(SimPhoneLinkTest, FaultsGiveTheLinksFailureTexts) {
     const std::string noReply = "Port Cannot Receive Desired Data from the Phone";
