@@ -9,22 +9,10 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <atomic>
 
 #include "frontend/qt/dialog_units.h"
-#include "frontend/qt/qt_form.h"
-#include "frontend/qt/qt_message_boxes.h"
-#include "platform/embedded_resource_source.h"
-#include "platform/memory_registry.h"
-#include "platform/system_shared_file_access.h"
-#include "platform/utf8_path.h"
-#include "platform/virtual_clock.h"
-#include "sim/in_process_serial.h"
-#include "sim/modem_bus.h"
+#include "qt/simulated_window.h"
 #include "sim/modem_verdict.h"
-#include "support/fixed_local_time.h"
-#include "support/temp_folder.h"
-#include "ui/application.h"
 
 namespace varnholt {
 namespace {
@@ -64,24 +52,6 @@ TEST(UpgradeWindowTest, ControlsSitWhereTheFormDescriptionPutsThem) {
         EXPECT_EQ(widget->font().bold(), heading);
     }
 }
-
-class OneInstance : public SingleInstance {
-  public:
-    std::unique_ptr<InstanceToken> Claim(const std::string&) override {
-        return std::make_unique<InstanceToken>();
-    }
-};
-
-class NoLibraries : public LibraryLoader {
-  public:
-    std::unique_ptr<LoadedLibrary> Load(const std::string&) override { return nullptr; }
-};
-
-class RecordedExit : public ProcessExit {
-  public:
-    void Exit(int exitCode, const std::string&) override { code = exitCode; }
-    std::atomic<int> code{-1};
-};
 
 // The answers a person would give: No to the close question once progress has moved on under
 // it, OK to everything else. Every box is noted with the progress the window showed then.
@@ -128,64 +98,31 @@ class BoxAnswerer {
 };
 
 TEST(UpgradeWindowTest, StartRunsTheSimulatedUpgradeToTheSuccessBox) {
-    TempFolder temp;
-    VirtualClock clock;
-    MemoryRegistry registry;
-    sim::ModemBus bus(clock, registry);
-    const std::string install = Utf8FromPath(temp.Path() / "HOLLINnewversion");
-    sim::ModemConfig config;
-    config.imageSet = install;
-    config.renumberOnRestart = true;
-    sim::ModemBus::Modem modem = bus.AddModem(config);
-    sim::InProcessSerialFactory ports(bus);
-
-    UiThread ui;
-    UpgradeWindow window;
-    QtForm form(ui, window);
-    QtMessageBoxes boxes(ui, window);
-    RecordedExit exit;
-    OneInstance instances;
-    SystemSharedFileAccess files;
-    EmbeddedResourceSource resources;
-    NoLibraries libraries;
-    FixedLocalTime localTime;
-    auto application = std::make_unique<Application>(
-        clock, bus.RegistryView(), ports, ServiceCode{},
-        ViewServices{form, boxes, exit, instances, files, resources, libraries, localTime,
-                     InstallLayout{{install}, "ResetUSB.so"}, Utf8FromPath(temp.Path()),
-                     "USB\\Vid_05c6&Pid_2000"});
-    ASSERT_TRUE(
-        application->NewDocument(Utf8FromPath(temp.Path()) + "/", Utf8FromPath(temp.Path()) + "/"));
-    window.onStart = [&](int line) { application->View().StartLine(line); };
-    window.onCloseRequest = [&] { return application->CloseRequest(boxes); };
-    ASSERT_TRUE(application->View().InitialUpdate());
-    window.show();
-
-    auto* start = qobject_cast<QPushButton*>(window.Control(ControlsOfLine(0).startButton));
-    auto* bar = qobject_cast<QProgressBar*>(window.Control(ControlsOfLine(0).progressBar));
-    auto* phone = qobject_cast<QLabel*>(window.Control(ControlsOfLine(0).phoneText));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return start->isEnabled(); }, 60000))
+    SimulatedWindow program;
+    ASSERT_TRUE(program.Open());
+    QPushButton* start = program.Start();
+    QProgressBar* bar = program.Progress();
+    ASSERT_TRUE(WaitUntil([&] { return start->isEnabled(); }, 60000))
         << "the search finds the modem";
-    EXPECT_EQ(phone->text().toStdString(), config.factoryBuildId);
+    EXPECT_EQ(program.PhoneText()->text().toStdString(), program.config.factoryBuildId);
 
     BoxAnswerer answerer(*bar);
     QTest::mouseClick(start, Qt::LeftButton);
     EXPECT_FALSE(start->isEnabled());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->value() >= 20; }, 60000));
-    window.close();  // asks first; the question stays open a while
-    EXPECT_TRUE(window.isVisible()) << "No keeps the window";
+    ASSERT_TRUE(WaitUntil([&] { return bar->value() >= 20; }, 60000));
+    program.window.close();  // asks first; the question stays open a while
+    EXPECT_TRUE(program.window.isVisible()) << "No keeps the window";
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return exit.code != -1; }, 120000));
-    EXPECT_EQ(exit.code, 0);
+    ASSERT_TRUE(WaitUntil([&] { return program.exit.code != -1; }, 120000));
+    EXPECT_EQ(program.exit.code, 0);
     ASSERT_EQ(answerer.captions, (std::vector<QString>{"Varning", "Gratulerar"}));
     EXPECT_GT(answerer.progressWhenAnswered, answerer.progressWhenAsked)
         << "the open question did not hold up the progress";
     EXPECT_EQ(bar->value(), 100);
-    const std::string verdict = sim::DescribeVerdict(modem.Report());
+    const std::string verdict = sim::DescribeVerdict(program.modem->Report());
     EXPECT_EQ(verdict.find("differ"), std::string::npos) << verdict;
-
-    ui.Close();
-    application.reset();
+    EXPECT_NE(verdict.find("equals its file"), std::string::npos) << verdict;
+    EXPECT_NE(verdict.find("holds the same data now"), std::string::npos) << verdict;
 }
 
 }  // namespace

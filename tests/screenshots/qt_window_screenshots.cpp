@@ -1,0 +1,54 @@
+// Pictures of the Linux window for the README, drawn offscreen along a simulated upgrade:
+// qt-window-ready.png, qt-window-upgrading.png, qt-success-box.png in the folder given.
+#include <QApplication>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QTimer>
+#include <iostream>
+
+#include "qt/simulated_window.h"
+
+namespace {
+
+bool Save(QWidget& widget, const QString& folder, const char* name) {
+    const QString path = folder + "/" + name;
+    if (!widget.grab().save(path)) {
+        std::cerr << "cannot write " << path.toStdString() << "\n";
+        return false;
+    }
+    std::cout << path.toStdString() << std::endl;
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    if (argc != 2) {
+        std::cerr << "usage: qt_window_screenshots FOLDER\n";
+        return 2;
+    }
+    const QString folder = argv[1];
+    using varnholt::WaitUntil;
+    varnholt::SimulatedWindow program;
+    bool saved = program.Open() && WaitUntil([&] { return program.Start()->isEnabled(); }, 60000) &&
+                 Save(program.window, folder, "qt-window-ready.png");
+    program.Start()->click();
+    saved = saved && WaitUntil([&] { return program.Progress()->value() >= 50; }, 60000) &&
+            Save(program.window, folder, "qt-window-upgrading.png");
+    // The success box runs its own loop: it is pictured and answered from inside that loop.
+    bool boxSaved = false;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            boxSaved = Save(*box, folder, "qt-success-box.png");
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    answer.start(10);
+    saved = saved && WaitUntil([&] { return program.exit.code != -1; }, 60000) && boxSaved;
+    return saved ? 0 : 1;
+}
