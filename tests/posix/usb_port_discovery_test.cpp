@@ -13,6 +13,7 @@
 #include "platform/posix/posix_registry.h"
 #include "platform/posix/state_folder.h"
 #include "platform/posix/usb_port_publisher.h"
+#include "platform/posix/usb_port_watch.h"
 #include "platform/posix/usb_serial_interfaces.h"
 #include "platform/virtual_clock.h"
 #include "posix/fake_sysfs.h"
@@ -200,6 +201,30 @@ TEST_F(UsbPortDiscoveryTest, ModemManagerIsNamedForPortsItWouldProbe) {
     EXPECT_NE(text.find((sysfs_.Dev() / "ttyUSB1").string()), std::string::npos) << text;
     EXPECT_EQ(text.find("ttyUSB0"), std::string::npos) << "the rule keeps it away: " << text;
     EXPECT_NE(text.find("systemctl stop ModemManager"), std::string::npos) << text;
+}
+
+TEST_F(UsbPortDiscoveryTest, WatchPublishesEveryRoundAndSaysEachProblemOnce) {
+    const LinuxRoots roots{sysfs_.Sys(), sysfs_.Dev(), root_.Path() / "proc",
+                           root_.Path() / "udev"};
+    std::filesystem::create_directories(roots.proc / "812");
+    std::ofstream(roots.proc / "812/comm") << "ModemManager\n";
+    std::vector<std::string> notices;
+    UsbPortWatch watch(clock_, roots, UsbPortPublisher(state_.Path(), sysfs_.Dev(), {}, kVendor),
+                       {kVendor, 0x2000},
+                       [&](const std::string& text) { notices.push_back(text); });
+
+    watch.Refresh();
+    EXPECT_EQ(Search(), std::make_pair(0, 0));
+    EXPECT_TRUE(notices.empty()) << "no modem, nothing to probe";
+    PlugModem("1-2", {"ttyUSB0", "ttyUSB1"});
+    watch.Refresh();
+    EXPECT_EQ(Search(), std::make_pair(40, 41));
+    sysfs_.RemoveDevice("1-2");
+    PlugModem("1-2", {"ttyUSB2", "ttyUSB3"});
+    watch.Refresh();
+    EXPECT_EQ(LinkTarget(40), sysfs_.Dev() / "ttyUSB2");
+    ASSERT_EQ(notices.size(), 1u) << "said once, not at every round";
+    EXPECT_NE(notices[0].find("ModemManager"), std::string::npos) << notices[0];
 }
 
 // Root may open anything, so the check runs as nobody in a child process.

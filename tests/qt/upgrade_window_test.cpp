@@ -28,13 +28,14 @@ TEST(UpgradeWindowTest, ControlsSitWhereTheFormDescriptionPutsThem) {
     EXPECT_EQ(window.size(),
               PixelRect({0, 0, UpgradeForm().widthDu, UpgradeForm().heightDu}, units).size());
     EXPECT_EQ(window.minimumSize(), window.maximumSize()) << "fixed size";
-    for (const ControlDescription& control : FormControls()) {
-        if (control.id == kNoControlId) {
-            continue;
+    const auto controls = FormControls();
+    for (size_t index = 0; index < controls.size(); ++index) {
+        const ControlDescription& control = controls[index];
+        SCOPED_TRACE(testing::Message() << "control " << control.id << " at " << index);
+        QWidget* widget = window.ControlAt(index);
+        if (control.id != kNoControlId) {
+            EXPECT_EQ(window.Control(control.id), widget);
         }
-        SCOPED_TRACE(control.id);
-        QWidget* widget = window.Control(control.id);
-        ASSERT_NE(widget, nullptr);
         EXPECT_EQ(widget->isVisibleTo(&window), control.visible);
         if (!control.visible) {
             continue;
@@ -53,11 +54,12 @@ TEST(UpgradeWindowTest, ControlsSitWhereTheFormDescriptionPutsThem) {
     }
 }
 
-// The answers a person would give: No to the close question once progress has moved on under
-// it, OK to everything else. Every box is noted with the progress the window showed then.
+// The answers a person would give: to the close question the given answer, once progress has
+// moved on under it; OK to everything else. Every box is noted with the progress shown then.
 class BoxAnswerer {
   public:
-    explicit BoxAnswerer(QProgressBar& bar) : bar_(bar) {
+    BoxAnswerer(QProgressBar& bar, QMessageBox::StandardButton closeAnswer)
+        : bar_(bar), closeAnswer_(closeAnswer) {
         timer_.setInterval(10);
         QObject::connect(&timer_, &QTimer::timeout, [this] { Look(); });
         timer_.start();
@@ -86,13 +88,14 @@ class BoxAnswerer {
                 return;  // left open while the upgrade goes on
             }
             progressWhenAnswered = bar_.value();
-            QTest::mouseClick(box->button(QMessageBox::No), Qt::LeftButton);
+            QTest::mouseClick(box->button(closeAnswer_), Qt::LeftButton);
         } else {
             box->button(QMessageBox::Ok)->click();
         }
     }
 
     QProgressBar& bar_;
+    const QMessageBox::StandardButton closeAnswer_;
     QTimer timer_;
     QMessageBox* seen_ = nullptr;
 };
@@ -106,7 +109,7 @@ TEST(UpgradeWindowTest, StartRunsTheSimulatedUpgradeToTheSuccessBox) {
         << "the search finds the modem";
     EXPECT_EQ(program.PhoneText()->text().toStdString(), program.config.factoryBuildId);
 
-    BoxAnswerer answerer(*bar);
+    BoxAnswerer answerer(*bar, QMessageBox::No);
     QTest::mouseClick(start, Qt::LeftButton);
     EXPECT_FALSE(start->isEnabled());
     ASSERT_TRUE(WaitUntil([&] { return bar->value() >= 20; }, 60000));
@@ -123,6 +126,21 @@ TEST(UpgradeWindowTest, StartRunsTheSimulatedUpgradeToTheSuccessBox) {
     EXPECT_EQ(verdict.find("differ"), std::string::npos) << verdict;
     EXPECT_NE(verdict.find("equals its file"), std::string::npos) << verdict;
     EXPECT_NE(verdict.find("holds the same data now"), std::string::npos) << verdict;
+}
+
+// After Yes the window closes under a running job: the job is asked to stop, and neither it nor
+// the end of the program waits for the window any more.
+TEST(UpgradeWindowTest, YesToTheCloseQuestionEndsTheRunningUpgrade) {
+    auto program = std::make_unique<SimulatedWindow>();
+    ASSERT_TRUE(program->Open());
+    ASSERT_TRUE(WaitUntil([&] { return program->Start()->isEnabled(); }, 60000));
+    BoxAnswerer answerer(*program->Progress(), QMessageBox::Yes);
+    program->Start()->click();
+    ASSERT_TRUE(WaitUntil([&] { return program->Progress()->value() >= 20; }, 60000));
+    program->window.close();
+    EXPECT_FALSE(program->window.isVisible());
+    EXPECT_EQ(answerer.captions, std::vector<QString>{"Varning"});
+    program.reset();  // returns: nothing is left waiting
 }
 
 }  // namespace

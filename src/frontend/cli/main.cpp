@@ -167,11 +167,14 @@ int main(int argc, char** argv) {
         "Varnholt upgrades the firmware of an MSM6246 USB modem and keeps its NV items.\n"
         "Settings from the environment: VARNHOLT_SPC (six-digit service programming code, "
         "default 000000), VARNHOLT_USB_VID (USB vendor id of the re-plug, default 05C6), "
-        "VARNHOLT_STATE_DIR (folder of the port links and the registry file)."};
+        "VARNHOLT_STATE_DIR (folder of the port links and the registry file), "
+        "VARNHOLT_DIAG_INTERFACE and VARNHOLT_AT_INTERFACE (Linux: the USB interface numbers of "
+        "the modem's DIAG and AT ports, default 0 and 1)."};
     app.add_flag("--simulate", options.simulate,
                  "upgrade a simulated modem inside this process instead of a real one");
     app.add_flag("--yes", options.yes,
-                 "press START as soon as a modem is found and answer every message box");
+                 "press START as soon as a modem is found and answer every message box, in the "
+                 "terminal");
     varnholt::AddLineOperationOptions(app, options.line);
     app.add_option("document", options.documentFile, "a document file of eight line records")
         ->check(CLI::ExistingFile);

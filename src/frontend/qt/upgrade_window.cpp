@@ -50,6 +50,7 @@ UpgradeWindow::UpgradeWindow() {
         if (control.kind != ControlKind::Picture) {
             widget->setEnabled(control.enabled);
         }
+        made_.push_back(widget);
         if (control.id != kNoControlId) {
             controls_.emplace(control.id, widget);
         }

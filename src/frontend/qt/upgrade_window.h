@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <functional>
 #include <map>
+#include <vector>
 
 #include "ui/form_description.h"
 
@@ -17,6 +18,8 @@ class UpgradeWindow : public QWidget {
 
     // The control of that id; null for an id the form does not have.
     QWidget* Control(int id) const;
+    // The control made for the form description's control at that index.
+    QWidget* ControlAt(size_t index) const { return made_.at(index); }
     // The form's picture of that bitmap resource; a null pixmap when it cannot be loaded.
     static QPixmap Bitmap(int bitmap);
 
@@ -31,6 +34,7 @@ class UpgradeWindow : public QWidget {
   private:
     QWidget* MakeControl(const ControlDescription& control);
 
+    std::vector<QWidget*> made_;  // in the form description's order
     std::map<int, QWidget*> controls_;
 };
 

@@ -132,7 +132,8 @@ int RunWindow(int argc, char** argv, const ProgramOptions& options) {
 }  // namespace
 
 std::optional<int> RunWindowIfWanted(int argc, char** argv, const ProgramOptions& options) {
-    if (options.terminal || !DisplayAvailable()) {
+    // A scripted run (--yes) is a terminal's business.
+    if (options.terminal || options.yes || !DisplayAvailable()) {
         return std::nullopt;
     }
     return RunWindow(argc, argv, options);
