@@ -38,7 +38,7 @@ bool PhoneLink::ParseDiagReply() {
             return ReplyHolds(5);
         case kNvReadCode:
         case kNvWriteCode:
-            return ReplyHolds(kNvStatus + 2);
+            return ReplyHolds(kNvStatus + 2) && ReplyIsForRequestedItem();
         case kSubsystem:
             return ReplyHolds(5);
         case kExtBuildId:
@@ -46,6 +46,18 @@ bool PhoneLink::ParseDiagReply() {
         default:
             return true;
     }
+}
+
+// A reply that comes after its request's tries ran out would otherwise pass for the answer to the
+// next item's request.
+bool PhoneLink::ReplyIsForRequestedItem() {
+    const uint16_t requested = ReadLe16(&request_[1]);
+    const uint16_t answered = ReadLe16(&reply_[1]);
+    if (answered == requested) {
+        return true;
+    }
+    lastError_ = FormatText("the Received Data is the Reply for #%d NVItem", answered);
+    return false;
 }
 
 bool PhoneLink::GetEsn(uint32_t& esn) {

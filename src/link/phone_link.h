@@ -127,6 +127,8 @@ class PhoneLink {
     size_t PayloadLength() const { return replyLength_ >= 2 ? replyLength_ - 2u : 0; }
     // False, with a reason, when the validated reply is too short for the fields read from it.
     bool ReplyHolds(size_t bytes);
+    // False, with a reason, when an NV reply names another item than its request.
+    bool ReplyIsForRequestedItem();
     bool StreamSend(uint32_t windowMs);
     // Checks the complete replies in reply_[0, length); sets openStart to where a reply that is
     // still open begins (length when none is).

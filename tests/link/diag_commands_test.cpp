@@ -133,6 +133,36 @@ INSTANTIATE_TEST_SUITE_P(
         return "Status" + std::to_string(info.param.status);
     });
 
+// A late reply to the request for item 22 comes while item 23 is asked for.
+TEST_F(LinkTest, AnNvReplyForAnotherItemIsAFailedAttemptInBothDirections) {
+    NvData data;
+    uint16_t status = 0;
+    AnswerInTurn({NvReply(0x26, 22, 0x22, NV_DONE_S), NvReply(0x26, 23, 0x23, NV_DONE_S)});
+    ASSERT_TRUE(link_.NvRead(23, data, status));
+    NvData expected;
+    expected.fill(0x23);
+    EXPECT_EQ(data, expected);
+    EXPECT_EQ(WriteCount(), 2u);
+
+    AnswerInTurn({NvReply(0x27, 22, 0, NV_DONE_S), NvReply(0x27, 23, 0, NV_READONLY_S)});
+    EXPECT_FALSE(link_.NvWrite(23, data, status));
+    EXPECT_EQ(status, NV_READONLY_S);
+    EXPECT_EQ(WriteCount(), 4u);
+
+    AnswerEach(NvReply(0x26, 22, 0x22, NV_DONE_S));
+    EXPECT_FALSE(link_.NvRead(23, data, status));
+    EXPECT_EQ(status, NV_RWOPFAILED_S);
+    EXPECT_EQ(data, NvData{});
+    EXPECT_EQ(link_.LastError(),
+              "cannot read #23 NVItem, since the Received Data is the Reply for #22 NVItem");
+
+    AnswerEach(NvReply(0x27, 22, 0, NV_DONE_S));
+    EXPECT_FALSE(link_.NvWrite(23, data, status));
+    EXPECT_EQ(status, NV_RWOPFAILED_S);
+    EXPECT_EQ(link_.LastError(),
+              "Cannot write #23 NVItem, Since the Received Data is the Reply for #22 NVItem");
+}
+
 TEST_F(LinkTest, NvRequestWithoutValidReplyFailsAfterThreeTries) {
     AnswerEach(DiagReply({0x14}));
     NvData data;
