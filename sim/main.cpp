@@ -97,6 +97,15 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(1, 255));
     app.add_option("--at-port", modem.atPort, "COM number of the first modem's AT port")
         ->check(CLI::Range(1, 255));
+    app.add_option("--start-in", modem.startIn,
+                   "start as an upgrade cut off half-way leaves a modem: firmware (the default), "
+                   "dload (the boot loader's download mode) or programmer (the flash programmer)")
+        ->transform(CLI::CheckedTransformer(
+                        std::map<std::string, StartIn>{{"firmware", StartIn::Firmware},
+                                                       {"dload", StartIn::Download},
+                                                       {"programmer", StartIn::Programmer}})
+                        .description(""))
+        ->option_text("firmware|dload|programmer");
     app.add_flag("--renumber", modem.renumberOnRestart,
                  "come back from every restart under new COM numbers");
     app.add_option("--restart-ms", modem.restartMs, "time a restart keeps the ports away");

@@ -74,8 +74,13 @@ SimulatedModem::SimulatedModem(ModemConfig config, PortAllocator allocator, uint
     }
     diag_.number = config_.diagPort;
     at_.number = config_.atPort;
-    SetPresent(PortRole::Diag, kdiagMode_ == 6);
-    SetPresent(PortRole::At, true);
+    SetPresent(PortRole::Diag, kdiagMode_ == 6 || config_.startIn != StartIn::Firmware);
+    SetPresent(PortRole::At, config_.startIn == StartIn::Firmware);
+    if (config_.startIn == StartIn::Download) {
+        phase_ = ModemPhase::Downloader;
+    } else if (config_.startIn == StartIn::Programmer) {
+        phase_ = ModemPhase::Programmer;
+    }
 }
 
 void SimulatedModem::SetPresent(PortRole role, bool present) {

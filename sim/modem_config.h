@@ -11,6 +11,10 @@
 
 namespace varnholt::sim {
 
+// Where a modem starts: running its firmware, or stuck as an upgrade cut off half-way leaves it,
+// in the boot loader's download mode or in the flash programmer.
+enum class StartIn { Firmware, Download, Programmer };
+
 // Everything that makes one simulated modem what it is. The defaults are a healthy modem with
 // factory firmware, its ports COM5 (DIAG) and COM6 (AT).
 struct ModemConfig {
@@ -22,6 +26,7 @@ struct ModemConfig {
     std::string factoryVersion = "BD_NORDVIKDASTELV1.0.0B06";
     std::string factoryBuildId = "M6246B-NORDVIK-1.0.0B06";
 
+    StartIn startIn = StartIn::Firmware;
     int diagPort = 5;
     int atPort = 6;
     // After a restart the ports come back under new numbers, never used before on this bus.

@@ -211,6 +211,18 @@ void NvBackupFileStore::Replace(const fs::path& from, const fs::path& to) {
 }
 
 // Copied through a temporary name, so that a dated name always holds a whole backup.
+fs::path NvBackupFileStore::DatedCopyPath(const fs::path& path, const std::string& modem) {
+    const fs::path dated = KeptBackupPath(path, modem, localTime_.Now());
+    fs::path kept = dated;
+    std::error_code code;
+    for (int copy = 2; fs::exists(kept, code); ++copy) {
+        kept = dated.parent_path() / dated.stem();
+        kept += "-" + std::to_string(copy);
+        kept += dated.extension();
+    }
+    return kept;
+}
+
 void NvBackupFileStore::KeepEarlierBackup(const fs::path& path) {
     std::error_code code;
     if (!fs::is_regular_file(path, code)) {
@@ -222,14 +234,7 @@ void NvBackupFileStore::KeepEarlierBackup(const fs::path& path) {
     }
     auto records = std::make_unique<NvBackupRecords>();
     DecodeNvBackupRecords(earlier->data(), *records);
-    const fs::path dated =
-        KeptBackupPath(path, IdentityNamePart(IdentityOfRecords(*records)), localTime_.Now());
-    fs::path kept = dated;
-    for (int copy = 2; fs::exists(kept, code); ++copy) {
-        kept = dated.parent_path() / dated.stem();
-        kept += "-" + std::to_string(copy);
-        kept += dated.extension();
-    }
+    const fs::path kept = DatedCopyPath(path, IdentityNamePart(IdentityOfRecords(*records)));
     const fs::path temporary = TemporaryPath(kept);
     try {
         WriteFlushed(temporary, *earlier);

@@ -36,6 +36,10 @@ class NvBackupFileStore {
     // False when the file's length is not that of a backup file; records are then unchanged.
     bool Read(const std::string& path, NvBackupRecords& records);
     void Write(const std::string& path, const NvBackupRecords& records);
+    // A name beside the backup for a copy of the given modem's items, dated now, that no file
+    // has yet.
+    std::filesystem::path DatedCopyPath(const std::filesystem::path& path,
+                                        const std::string& modem);
     // Throws where Write would fail to create its files; touches no existing file.
     void CheckWritable(const std::string& path);
 

@@ -84,6 +84,20 @@ std::string IdentityNamePart(const NvIdentity& identity) {
     return "";
 }
 
+NvIdentity ReadModemIdentity(PhoneLink& link) {
+    NvIdentity identity;
+    uint32_t esn = 0;
+    if (link.GetEsn(esn) && esn != 0) {
+        identity.esn = esn;
+    }
+    NvData data{};
+    uint16_t status = 0;
+    if (link.NvRead(kNvImeiItem, data, status) && status == NV_DONE_S) {
+        identity.imei = DecodeImei(data);
+    }
+    return identity;
+}
+
 bool IdentitiesDiffer(const NvIdentity& a, const NvIdentity& b) {
     return (a.imei && b.imei && *a.imei != *b.imei) || (a.esn && b.esn && *a.esn != *b.esn);
 }

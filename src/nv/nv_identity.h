@@ -35,6 +35,10 @@ std::string DescribeIdentity(const NvIdentity& identity);
 // For a file name: the IMEI, else "esn" and the ESN in hex, else the empty text.
 std::string IdentityNamePart(const NvIdentity& identity);
 
+// The modem's own: the ESN it reports and its IMEI item, where it answers for them. A freshly
+// flashed modem has lost its IMEI item, but never its ESN.
+NvIdentity ReadModemIdentity(PhoneLink& link);
+
 // Whether the two can be told apart: an item known on both sides and different.
 bool IdentitiesDiffer(const NvIdentity& a, const NvIdentity& b);
 

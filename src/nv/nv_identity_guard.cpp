@@ -6,22 +6,6 @@
 namespace varnholt {
 namespace {
 
-// The modem's own identity: the ESN it reports and the IMEI item, where it answers for them. A
-// freshly flashed modem has lost its IMEI item, but never its ESN.
-NvIdentity ModemIdentity(PhoneLink& link) {
-    NvIdentity identity;
-    uint32_t esn = 0;
-    if (link.GetEsn(esn) && esn != 0) {
-        identity.esn = esn;
-    }
-    NvData data{};
-    uint16_t status = 0;
-    if (link.NvRead(kNvImeiItem, data, status) && status == NV_DONE_S) {
-        identity.imei = DecodeImei(data);
-    }
-    return identity;
-}
-
 std::optional<NvIdentity> FileIdentity(NvLine& nv, const std::string& path) {
     const auto records = NewNvBackupRecords();
     try {
@@ -47,7 +31,7 @@ bool GuardNvIdentity(NvLine& nv, const std::string& path, const NvIdentityConfir
     if (!file) {
         return true;
     }
-    const NvIdentity modem = ModemIdentity(nv.link);
+    const NvIdentity modem = ReadModemIdentity(nv.link);
     nv.Log("NV backup of " + DescribeIdentity(*file) + "; this modem: " + DescribeIdentity(modem));
     if (!IdentitiesDiffer(*file, modem)) {
         return true;

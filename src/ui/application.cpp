@@ -4,6 +4,7 @@
 
 #include "nv/nv_backup_job.h"
 #include "nv/nv_restore_job.h"
+#include "upgrade/repair_job.h"
 
 namespace varnholt {
 
@@ -24,6 +25,7 @@ Application::Application(Clock& clock, Registry& registry, SerialDeviceFactory& 
                confirmIdentity_} {
     Workbench& bench = doc_->Bench();
     bench.RegisterJob(LineOperation::Upgrade, UpgradeJob(upgrade_));
+    bench.RegisterJob(LineOperation::Repair, RepairJob(upgrade_));
     bench.RegisterJob(LineOperation::BackupNv, NvBackupJob(nvFiles_));
     bench.RegisterJob(LineOperation::RestoreNv,
                       NvRestoreJob(

@@ -16,15 +16,6 @@ namespace {
 // How often the end of the process looks whether the other lines have finished their runs.
 constexpr uint32_t kIdlePollMs = 1000;
 
-void EndRun(LineContext& context, const UpgradeEnd& end) {
-    context.Bench().Reporter().FinishLine(context.Line(), end.text, end.outcome);
-    if (end.errorBox) {
-        ShowUpgradeErrorBox(context.Bench().Boxes());
-    } else {
-        context.Bench().Reporter().SetLineState(context.Line(), LineState::Failed);
-    }
-}
-
 bool OtherLinesBusy(LineContext& context) {
     for (int line = 0; line < kLineCount; ++line) {
         if (line != context.Line() && context.Bench().Line(line).IsBusy()) {
@@ -55,6 +46,15 @@ void Succeed(LineContext& context, UpgradeServices& services, uint32_t startTick
 
 }  // namespace
 
+void EndUpgradeRun(LineContext& context, const UpgradeEnd& end) {
+    context.Bench().Reporter().FinishLine(context.Line(), end.text, end.outcome);
+    if (end.errorBox) {
+        ShowUpgradeErrorBox(context.Bench().Boxes());
+    } else {
+        context.Bench().Reporter().SetLineState(context.Line(), LineState::Failed);
+    }
+}
+
 LineJob UpgradeJob(UpgradeServices& services) {
     return {[&services](LineContext& context) {
                 return CheckImageSet(services.files, {RecordText(context.Record().imageFolder),
@@ -65,20 +65,17 @@ LineJob UpgradeJob(UpgradeServices& services) {
 
 void RunUpgradeJob(LineContext& context, UpgradeServices& services) {
     if (std::string refusal = GeneratedImageSetRefusal(context); !refusal.empty()) {
-        EndRun(context, {std::move(refusal), Outcome::Failed, false});
+        EndUpgradeRun(context, {std::move(refusal), Outcome::Failed, false});
         ShowGeneratedImageSetRefusal(context.Bench().Boxes());
         return;
     }
     UpgradeRun run(context, services);
     std::optional<UpgradeEnd> end = run.Prepare();
     if (!end) {
-        end = run.ProgramImages();
-    }
-    if (!end) {
-        end = run.Recover();
+        end = run.ProgramAndRecover();
     }
     if (end) {
-        EndRun(context, *end);
+        EndUpgradeRun(context, *end);
     } else {
         Succeed(context, services, run.StartTick());
     }

@@ -8,13 +8,13 @@
 #include "nv/image_version_block.h"
 #include "nv/nv_backup.h"
 #include "nv/nv_line.h"
+#include "upgrade/upgrade_run.h"
 #include "worker/boot_programmer_load.h"
 #include "worker/line_record.h"
+#include "worker/line_status.h"
 #include "worker/modem_control.h"
 #include "worker/modem_ports.h"
 #include "worker/try_ladder.h"
-#include "worker/line_status.h"
-#include "upgrade/upgrade_run.h"
 
 namespace varnholt {
 namespace {
@@ -29,6 +29,12 @@ UpgradeEnd Failure(std::string text, Outcome outcome) {
 }
 
 }  // namespace
+
+UpgradeRun::UpgradeRun(LineContext& context, UpgradeServices& services)
+    : context_(context),
+      services_(services),
+      startTick_(context.Bench().TheClock().TickCount()),
+      backupPath_(RecordText(context.Record().nvBackupFilePath)) {}
 
 uint8_t UpgradeRun::CommandPolarity() {
     return IsListedFirmwareVersion(context_.Link(), context_.Bench().TheClock()) ? 0 : 1;
@@ -83,8 +89,14 @@ std::optional<UpgradeEnd> UpgradeRun::BackUpNvItems() {
     LogStatus(context_, "create NV directory success!");
     NvLine nv = NvLineOf(context_, services_.nvFiles);
     std::string failure;
-    if (!BackupNvItems(nv, RecordText(context_.Record().nvBackupFilePath), failure)) {
-        return Failure(failure, Outcome::Failed);
+    if (!BackupNvItems(nv, backupPath_, failure)) {
+        if (!backupAside_) {
+            return Failure(failure, Outcome::Failed);
+        }
+        // The line's own backup is the one restored: this one was only for the record.
+        LogStatus(context_,
+                  "The NV backup beside the line's own failed, the upgrade goes on: " + failure);
+        return std::nullopt;
     }
     LogStatus(context_, "NV backup success!");
     return std::nullopt;
@@ -152,6 +164,10 @@ std::optional<UpgradeEnd> UpgradeRun::Prepare() {
     if (!context_.IsBusy()) {
         return UpgradeEnd{"action stop!", Outcome::Stopped, false};
     }
+    return LoadProgrammer();
+}
+
+std::optional<UpgradeEnd> UpgradeRun::LoadProgrammer() {
     LogStatus(context_, "Download armprg.bin...");
     if (!RunTries(context_, {{Wait(200)}}, [&] { return LoadBootProgrammer(context_); })) {
         return Failure("Download armprg.bin fail!", Outcome::ProgrammingFailed);
@@ -160,6 +176,16 @@ std::optional<UpgradeEnd> UpgradeRun::Prepare() {
     context_.Wait(500);
     LogStatus(context_, "skip to armprg.bin...");
     if (!StartBootProgrammer(context_)) {
+        return Failure("skip fail!", Outcome::ProgrammingFailed);
+    }
+    context_.Bench().Reporter().ShowDiagPort(context_.Line());
+    ShowLineProgress(context_, 33);
+    return std::nullopt;
+}
+
+std::optional<UpgradeEnd> UpgradeRun::GreetProgrammer() {
+    LogStatus(context_, "greet armprg.bin again...");
+    if (!GreetBootProgrammer(context_)) {
         return Failure("skip fail!", Outcome::ProgrammingFailed);
     }
     context_.Bench().Reporter().ShowDiagPort(context_.Line());

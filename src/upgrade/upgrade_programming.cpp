@@ -1,10 +1,10 @@
 #include <array>
 #include <cstdint>
 
-#include "worker/image_programming.h"
-#include "worker/try_ladder.h"
-#include "worker/line_status.h"
 #include "upgrade/upgrade_run.h"
+#include "worker/image_programming.h"
+#include "worker/line_status.h"
+#include "worker/try_ladder.h"
 
 namespace varnholt {
 namespace {
@@ -78,6 +78,13 @@ std::optional<UpgradeEnd> UpgradeRun::ProgramImages() {
     }
     return UpgradeEnd{"Download fail, please check the log file to get fail information!",
                       Outcome::ProgrammingFailed, true};
+}
+
+std::optional<UpgradeEnd> UpgradeRun::ProgramAndRecover() {
+    if (std::optional<UpgradeEnd> end = ProgramImages()) {
+        return end;
+    }
+    return Recover();
 }
 
 }  // namespace varnholt

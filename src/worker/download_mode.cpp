@@ -47,6 +47,11 @@ bool StartBootProgrammer(LineContext& context) {
     RunTries(context, {{Wait(500)}, {Reopen(), Wait(2000)}, {Reopen(), Wait(2000)}},
              [&] { return link.DloadGo(0x0080, 0x0000); });
     context.Wait(2000);
+    return GreetBootProgrammer(context);
+}
+
+bool GreetBootProgrammer(LineContext& context) {
+    PhoneLink& link = context.Link();
     if (!RunTries(context, {{Wait(2000)}, {Reopen(), Wait(2000)}},
                   [&] { return link.StreamHello(); })) {
         return false;

@@ -30,6 +30,8 @@ bool DisableDiagPort(LineContext& context);
 bool SwitchToDownloadMode(LineContext& context);
 // Runs the flash programmer already in RAM and greets it.
 bool StartBootProgrammer(LineContext& context);
+// Greets a flash programmer that runs already: hello, then a no-op.
+bool GreetBootProgrammer(LineContext& context);
 // After programming: restarts the modem and waits until it answers under its new ports.
 bool RestartModem(LineContext& context);
 // Back to normal operation at the end of a run, with the reset of the protocol the modem speaks:

@@ -313,5 +313,24 @@ TEST_F(SimDownloadFaultTest, ProgrammerSilenceAndRestartFaults) {
     EXPECT_EQ(modem_->Report().phase, ModemPhase::Gone);
 }
 
+// A modem that an upgrade cut off half-way: only the DIAG port, speaking what its phase speaks.
+TEST_F(SimPhoneLinkTest, AModemStartsWhereAnUpgradeLeftIt) {
+    auto download = Start({.startIn = StartIn::Download});
+    ASSERT_TRUE(OpenDiag());
+    EXPECT_FALSE(link_.CheckCommunication());
+    EXPECT_TRUE(link_.DloadNop());
+    EXPECT_EQ(download.Report().phase, ModemPhase::Downloader);
+    EXPECT_FALSE(download.Report().atPresent);
+    link_.Port().Close();
+
+    auto programmer = Start({.startIn = StartIn::Programmer, .diagPort = 9, .atPort = 10});
+    ASSERT_TRUE(OpenDiag(9));
+    EXPECT_FALSE(link_.DloadNop());
+    EXPECT_TRUE(link_.StreamHello());
+    EXPECT_TRUE(link_.StreamNop());
+    EXPECT_EQ(programmer.Report().phase, ModemPhase::Programmer);
+    EXPECT_FALSE(programmer.Report().atPresent);
+}
+
 }  // namespace
 }  // namespace varnholt::sim
