@@ -1,5 +1,6 @@
 #include "sim/in_process_serial.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace varnholt::sim {
@@ -31,6 +32,16 @@ class InProcessSerialDevice : public SerialDevice {
     uint32_t BytesAvailable() override { return port_ ? bus_.Available(*port_) : 0; }
     uint32_t Read(uint8_t* buffer, uint32_t maxLength) override {
         return port_ ? bus_.Read(*port_, buffer, maxLength) : 0;
+    }
+    // Sleeps to the next reply's arrival: the bus knows it, so no polling is needed.
+    bool WaitForInput(Clock& clock, uint32_t timeoutMs) override {
+        const std::optional<uint64_t> until = port_ ? bus_.TimeUntilInput(*port_) : std::nullopt;
+        if (until && *until == 0) {
+            return true;
+        }
+        clock.Sleep(
+            static_cast<uint32_t>(until ? std::min<uint64_t>(*until, timeoutMs) : timeoutMs));
+        return BytesAvailable() > 0;
     }
 
   private:

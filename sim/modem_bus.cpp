@@ -174,6 +174,17 @@ uint32_t ModemBus::Read(const PortRef& ref, uint8_t* buffer, uint32_t maxLength)
     return port ? port->Take(now_, buffer, maxLength) : 0;
 }
 
+std::optional<uint64_t> ModemBus::TimeUntilInput(const PortRef& ref) {
+    std::lock_guard lock(mutex_);
+    RefreshLocked();
+    ModemPort* port = LivePortLocked(ref);
+    std::optional<uint64_t> arrival = port ? port->NextArrival() : std::nullopt;
+    if (!arrival) {
+        return std::nullopt;
+    }
+    return *arrival > now_ ? *arrival - now_ : 0;
+}
+
 std::vector<ModemBus::PresentPort> ModemBus::PresentPorts() {
     std::lock_guard lock(mutex_);
     RefreshLocked();

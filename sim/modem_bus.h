@@ -59,6 +59,8 @@ class ModemBus {
     uint32_t Write(const PortRef& ref, std::span<const uint8_t> bytes, bool purgeInput);
     uint32_t Available(const PortRef& ref);
     uint32_t Read(const PortRef& ref, uint8_t* buffer, uint32_t maxLength);
+    // Milliseconds until input is there (0: now); nothing while no reply is on its way.
+    std::optional<uint64_t> TimeUntilInput(const PortRef& ref);
 
     // For transports that mirror the bus elsewhere (the pty program).
     std::vector<PresentPort> PresentPorts();

@@ -13,6 +13,10 @@ uint32_t ModemPort::Available(uint64_t now) const {
     return count;
 }
 
+std::optional<uint64_t> ModemPort::NextArrival() const {
+    return output.empty() ? std::nullopt : std::optional<uint64_t>(output.begin()->first);
+}
+
 uint32_t ModemPort::Take(uint64_t now, uint8_t* buffer, uint32_t maxLength) {
     uint32_t taken = 0;
     while (taken < maxLength && !output.empty() && output.begin()->first <= now) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace varnholt::sim {
@@ -22,6 +23,8 @@ struct ModemPort {
 
     // Replies that have arrived by now, in order.
     uint32_t Available(uint64_t now) const;
+    // When the next reply arrives; nothing when none is on its way.
+    std::optional<uint64_t> NextArrival() const;
     uint32_t Take(uint64_t now, uint8_t* buffer, uint32_t maxLength);
     void DiscardArrived(uint64_t now);
     void Vanish();

@@ -8,6 +8,7 @@
 #include "link/diag_error_text.h"
 #include "link/fcs.h"
 #include "link/format_text.h"
+#include "link/framed_reply_wait.h"
 #include "link/hdlc.h"
 #include "link/link_texts.h"
 #include "link/settled_input.h"
@@ -107,12 +108,10 @@ bool PhoneLink::Attempt(uint32_t timeoutMs) {
         lastError_ = kCannotSendText;
         return false;
     }
-    const SettledInput input = WaitForSettledInput(port_, clock_, {0, PollIntervalMs()}, timeoutMs);
-    if (input.count > kMaxReply) {
+    if (!ReceiveReply(timeoutMs)) {
         lastError_ = kTooLargeText;
         return false;
     }
-    replyLength_ = static_cast<uint16_t>(port_.Read(reply_.data(), input.count));
     if (replyLength_ == 0) {
         lastError_ = kCannotReceiveText;
         return false;
@@ -131,6 +130,29 @@ bool PhoneLink::Attempt(uint32_t timeoutMs) {
             break;
     }
     return ValidateReply();
+}
+
+bool PhoneLink::ReceiveReply(uint32_t timeoutMs) {
+    const SettlePolls polls{0, PollIntervalMs()};
+    // Raw replies are the caller's to judge: no flag says where they end.
+    if (pacing_.mode == PacingMode::Design || mode_ == LinkMode::Raw) {
+        const SettledInput input = WaitForSettledInput(port_, clock_, polls, timeoutMs);
+        if (input.count > kMaxReply) {
+            return false;
+        }
+        replyLength_ = static_cast<uint16_t>(port_.Read(reply_.data(), input.count));
+        return true;
+    }
+    const bool opensWithFlag = mode_ == LinkMode::Dload || mode_ == LinkMode::Stream;
+    const FramedReply reply = CollectFramedReply(
+        port_, clock_, {opensWithFlag, polls, pacing_.quietGapMs, timeoutMs, kMaxReply},
+        collected_);
+    if (reply.tooLarge) {
+        return false;
+    }
+    std::copy(collected_.begin(), collected_.end(), reply_.begin());
+    replyLength_ = static_cast<uint16_t>(collected_.size());
+    return true;
 }
 
 uint32_t PhoneLink::PollIntervalMs() const {

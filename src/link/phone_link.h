@@ -7,8 +7,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "link/flash_info.h"
+#include "link/pacing.h"
 #include "link/serial_port.h"
 #include "link/service_code.h"
 #include "platform/clock.h"
@@ -45,6 +47,8 @@ class PhoneLink {
 
     SerialPort& Port() { return port_; }
     void SetServiceCode(const ServiceCode& code) { serviceCode_ = code; }
+    // The process's pacing (VARNHOLT_PACING) unless set otherwise.
+    void SetPacing(const Pacing& pacing) { pacing_ = pacing; }
 
     // Engine.
     bool Transact(uint8_t tries, uint32_t timeoutMs);
@@ -116,6 +120,8 @@ class PhoneLink {
     bool Refuses(size_t length, size_t limit, const char* failure);
 
     bool Attempt(uint32_t timeoutMs);
+    // Collects a reply to a request into the reply buffer; false with the reason when too large.
+    bool ReceiveReply(uint32_t timeoutMs);
     uint32_t PollIntervalMs() const;
     bool ParseReply();
     bool ParseDiagReply();
@@ -130,6 +136,10 @@ class PhoneLink {
     // False, with a reason, when an NV reply names another item than its request.
     bool ReplyIsForRequestedItem();
     bool StreamSend(uint32_t windowMs);
+    // Checks count bytes of streaming replies, taken in pieces that fit the reply buffer from
+    // read(buffer, maxLength).
+    template <typename Read>
+    bool CheckStreamInput(uint32_t count, Read&& read);
     // Checks the complete replies in reply_[0, length); sets openStart to where a reply that is
     // still open begins (length when none is).
     bool CheckStreamReplies(size_t length, size_t& openStart);
@@ -148,6 +158,9 @@ class PhoneLink {
     SerialPort port_;
     Clock& clock_;
     ServiceCode serviceCode_;
+    Pacing pacing_ = ProcessPacing();
+    // The fast pacing's received bytes; kept to keep its capacity.
+    std::vector<uint8_t> collected_;
     // Byte 0 the command code, then its parameters in wire order.
     std::array<uint8_t, kRequestAreaSize> request_{};
     size_t requestLength_ = 0;

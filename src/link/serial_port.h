@@ -10,7 +10,7 @@ namespace varnholt {
 // One COM port of a line. Keeps the open flag so that every platform behaves alike: Open on an
 // open port keeps the old port, and Read/BytesAvailable on a closed port return 0.
 class SerialPort {
-public:
+  public:
     explicit SerialPort(std::unique_ptr<SerialDevice> device);
     ~SerialPort();
     SerialPort(const SerialPort&) = delete;
@@ -25,8 +25,10 @@ public:
     uint32_t WriteKeepInput(const uint8_t* data, uint32_t length);
     uint32_t BytesAvailable();
     uint32_t Read(uint8_t* buffer, uint32_t maxLength);
+    // True once input is queued, false after timeoutMs; a closed port waits out the time.
+    bool WaitForInput(Clock& clock, uint32_t timeoutMs);
 
-private:
+  private:
     std::unique_ptr<SerialDevice> device_;
     bool open_ = false;
 };

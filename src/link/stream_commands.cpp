@@ -5,6 +5,7 @@
 #include "link/byte_order.h"
 #include "link/fcs.h"
 #include "link/format_text.h"
+#include "link/framed_reply_wait.h"
 #include "link/hdlc.h"
 #include "link/link_texts.h"
 #include "link/phone_link.h"
@@ -19,6 +20,8 @@ constexpr std::string_view kHelloText = "QCOM fast download protocol host";
 // A reply window ends once some replies have arrived and stayed unchanged for 5 ms.
 constexpr SettlePolls kStreamPolls{10, 5};
 constexpr uint32_t kWriteWindowMs = 3000;
+// Acknowledgements taken with one block at most; a flood beyond is left for the next blocks.
+constexpr size_t kMaxStreamInput = 16 * 1024;
 
 }  // namespace
 
@@ -125,12 +128,33 @@ bool PhoneLink::StreamSend(uint32_t windowMs) {
         lastError_ = kCannotSendText;
         return false;
     }
-    const SettledInput input = WaitForSettledInput(port_, clock_, kStreamPolls, windowMs);
-    lastError_ = FormatText("time is %d(ms)", static_cast<int>(input.elapsedMs));
+    if (pacing_.mode == PacingMode::Design) {
+        const SettledInput input = WaitForSettledInput(port_, clock_, kStreamPolls, windowMs);
+        lastError_ = FormatText("time is %d(ms)", static_cast<int>(input.elapsedMs));
+        return CheckStreamInput(input.count, [this](uint8_t* buffer, uint32_t maxLength) {
+            return port_.Read(buffer, maxLength);
+        });
+    }
+    // Replies beyond the limit stay queued and are checked with the next block.
+    const FramedReply reply = CollectFramedReply(
+        port_, clock_, {true, kStreamPolls, pacing_.quietGapMs, windowMs, kMaxStreamInput},
+        collected_);
+    lastError_ = FormatText("time is %d(ms)", static_cast<int>(reply.elapsedMs));
+    const size_t count = collected_.size();
+    size_t taken = 0;
+    return CheckStreamInput(static_cast<uint32_t>(count), [&](uint8_t* buffer, uint32_t maxLength) {
+        const size_t part = std::min<size_t>(maxLength, count - taken);
+        std::memcpy(buffer, collected_.data() + taken, part);
+        taken += part;
+        return static_cast<uint32_t>(part);
+    });
+}
 
-    // Read in pieces that fit the reply buffer; a reply cut by a piece's end moves to the front
-    // and is completed by the next piece.
-    uint32_t remaining = input.count;
+// Reads in pieces that fit the reply buffer; a reply cut by a piece's end moves to the front and
+// is completed by the next piece.
+template <typename Read>
+bool PhoneLink::CheckStreamInput(uint32_t count, Read&& read) {
+    uint32_t remaining = count;
     size_t carried = 0;
     while (remaining > 0) {
         if (carried == reply_.size()) {
@@ -138,7 +162,7 @@ bool PhoneLink::StreamSend(uint32_t windowMs) {
             return false;
         }
         const uint32_t room = static_cast<uint32_t>(reply_.size() - carried);
-        const uint32_t got = port_.Read(reply_.data() + carried, std::min(remaining, room));
+        const uint32_t got = read(reply_.data() + carried, std::min(remaining, room));
         if (got == 0) {
             break;
         }

@@ -3,12 +3,14 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/clock.h"
+
 namespace varnholt {
 
 // One serial device, opened by COM number. Implementations: Win32 COM port, POSIX termios device
 // behind <state>/ports/comN, and in-process devices for tests and the simulated modem.
 class SerialDevice {
-public:
+  public:
     enum class Purge {
         InputAndOutput,  // discard unread input and pending output
         OutputOnly,      // keep what has been received and not yet read
@@ -25,10 +27,15 @@ public:
     virtual uint32_t BytesAvailable() = 0;
     // Reads at most min(maxLength, queued bytes); never waits for bytes to arrive.
     virtual uint32_t Read(uint8_t* buffer, uint32_t maxLength) = 0;
+    // Returns once input is queued (true) or timeoutMs has passed (false), sleeping and parking
+    // on the clock, so that virtual time goes on meanwhile. True only when BytesAvailable would
+    // now be above 0. The base polls BytesAvailable every millisecond; devices with a wait of
+    // their own use it instead.
+    virtual bool WaitForInput(Clock& clock, uint32_t timeoutMs);
 };
 
 class SerialDeviceFactory {
-public:
+  public:
     virtual ~SerialDeviceFactory() = default;
     virtual std::unique_ptr<SerialDevice> Create() = 0;
 };

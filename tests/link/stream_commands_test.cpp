@@ -27,6 +27,8 @@ struct StreamSendCase {
     Bytes replies;
     bool ok;
     const char* reason;  // the failure's reason, or the time text of a success
+    // The fast pacing's time text: the window ends 2 ms after the last closing flag.
+    const char* fastReason = nullptr;
 };
 
 void PrintTo(const StreamSendCase& c, std::ostream* os) {
@@ -40,19 +42,20 @@ TEST_P(StreamSendTest, JudgesTheRepliesThatArrived) {
     AnswerEach(c.replies, 20);
     EXPECT_EQ(link_.StreamWrite(kBlock, 0x1000, 1024), c.ok);
     const std::string prefix = c.ok ? "" : "Write a Block of Data to Memory Failed, Since ";
-    EXPECT_EQ(link_.LastError(), prefix + c.reason);
+    const bool fast = ProcessPacing().mode == PacingMode::Fast && c.fastReason != nullptr;
+    EXPECT_EQ(link_.LastError(), prefix + (fast ? c.fastReason : c.reason));
     EXPECT_EQ(WriteCount(), 1u);  // never repeated by itself
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Replies, StreamSendTest,
     testing::Values(
-        StreamSendCase{"Nothing", {}, true, "time is 3015(ms)"},
-        StreamSendCase{"OneAck", kAck1000, true, "time is 30(ms)"},
+        StreamSendCase{"Nothing", {}, true, "time is 3015(ms)", "time is 3001(ms)"},
+        StreamSendCase{"OneAck", kAck1000, true, "time is 30(ms)", "time is 22(ms)"},
         StreamSendCase{"TwoAcksEachWithItsFlags", Concat({kAck1000, kAck1400}), true,
-                       "time is 30(ms)"},
+                       "time is 30(ms)", "time is 22(ms)"},
         StreamSendCase{"LostOpeningFlag", Bytes(kAck1000.begin() + 1, kAck1000.end()), true,
-                       "time is 30(ms)"},
+                       "time is 30(ms)", "time is 22(ms)"},
         StreamSendCase{"BytesAfterAnUnclosedFlagIgnored",
                        Concat({kAck1000, {0x7E, 0x0D, 0x0A, 0x00}}), true, "time is 30(ms)"},
         StreamSendCase{"ErrorReply", kWriteVerifyFailed, false, "Write-verify failed"},

@@ -19,6 +19,9 @@ class ScriptedDevice : public SerialDevice {
     uint32_t Read(uint8_t* buffer, uint32_t maxLength) override {
         return peer_->Read(buffer, maxLength);
     }
+    bool WaitForInput(Clock& clock, uint32_t timeoutMs) override {
+        return peer_->WaitForInput(clock, timeoutMs);
+    }
 
   private:
     std::shared_ptr<ScriptedPeer> peer_;
@@ -145,6 +148,23 @@ uint32_t ScriptedPeer::Read(uint8_t* buffer, uint32_t maxLength) {
         }
     }
     return count;
+}
+
+// Sleeps to the next arrival, or the whole time-out when none is queued.
+bool ScriptedPeer::WaitForInput(Clock& clock, uint32_t timeoutMs) {
+    const uint64_t now = clock_.Now();
+    uint64_t sleepMs = timeoutMs;
+    {
+        std::lock_guard lock(mutex_);
+        if (!arrivals_.empty()) {
+            if (arrivals_.front().atMs <= now) {
+                return true;
+            }
+            sleepMs = std::min<uint64_t>(sleepMs, arrivals_.front().atMs - now);
+        }
+    }
+    clock.Sleep(static_cast<uint32_t>(sleepMs));
+    return BytesAvailable() > 0;
 }
 
 void ScriptedPeer::QueueLocked(Bytes bytes, uint64_t atMs) {

@@ -67,6 +67,7 @@ class ScriptedPeer : public std::enable_shared_from_this<ScriptedPeer> {
     uint32_t Write(const uint8_t* data, uint32_t length, SerialDevice::Purge purge);
     uint32_t BytesAvailable();
     uint32_t Read(uint8_t* buffer, uint32_t maxLength);
+    bool WaitForInput(Clock& clock, uint32_t timeoutMs);
     void QueueLocked(Bytes bytes, uint64_t atMs);
     size_t VisibleLocked(uint64_t now) const;
 

@@ -63,6 +63,9 @@ class CountingSerialFactory : public SerialDeviceFactory {
         uint32_t Read(uint8_t* buffer, uint32_t maxLength) override {
             return inner_->Read(buffer, maxLength);
         }
+        bool WaitForInput(Clock& clock, uint32_t timeoutMs) override {
+            return inner_->WaitForInput(clock, timeoutMs);
+        }
 
       private:
         std::unique_ptr<SerialDevice> inner_;

@@ -164,6 +164,31 @@ uint32_t PosixSerialDevice::Read(uint8_t* buffer, uint32_t maxLength) {
     return count > 0 ? static_cast<uint32_t>(count) : 0;
 }
 
+bool PosixSerialDevice::WaitForInput(Clock& clock, uint32_t timeoutMs) {
+    if (BytesAvailable() > 0) {
+        return true;
+    }
+    const uint32_t start = clock.TickCount();
+    pollfd entry{fd_, POLLIN, 0};
+    int ready;
+    {
+        ParkedScope parked(clock);
+        do {
+            ready = ::poll(&entry, 1, static_cast<int>(timeoutMs));
+        } while (ready < 0 && errno == EINTR);
+    }
+    if (BytesAvailable() > 0) {
+        return true;
+    }
+    // A hung-up or failed device reports itself ready at once and for ever: wait out the time as
+    // for a silent port, so that no caller spins.
+    const uint32_t waited = clock.TickCount() - start;
+    if (ready != 0 && waited < timeoutMs) {
+        clock.Sleep(timeoutMs - waited);
+    }
+    return false;
+}
+
 PosixSerialDeviceFactory::PosixSerialDeviceFactory(std::filesystem::path stateFolder, Clock& clock)
     : stateFolder_(std::move(stateFolder)), clock_(clock) {}
 

@@ -22,6 +22,7 @@ class PosixSerialDevice : public SerialDevice {
     uint32_t Write(const uint8_t* data, uint32_t length, Purge purge) override;
     uint32_t BytesAvailable() override;
     uint32_t Read(uint8_t* buffer, uint32_t maxLength) override;
+    bool WaitForInput(Clock& clock, uint32_t timeoutMs) override;
 
   private:
     bool WaitWritable(int timeoutMs);

@@ -1,5 +1,7 @@
 #include "platform/win32/win32_serial_device.h"
 
+#include <mmsystem.h>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -39,9 +41,13 @@ bool Win32SerialDevice::Open(int portNumber, int baudRate, int dataBits, int sto
     handle_ = handle;
     readOverlapped_ = {};
     writeOverlapped_ = {};
+    eventOverlapped_ = {};
+    receiveEventArmed_ = false;
     readOverlapped_.hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     writeOverlapped_.hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    eventOverlapped_.hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     if (readOverlapped_.hEvent == nullptr || writeOverlapped_.hEvent == nullptr ||
+        eventOverlapped_.hEvent == nullptr ||
         !Configure(portNumber, baudRate, dataBits, stopBits)) {
         ReleaseHandles();
         return false;
@@ -76,7 +82,12 @@ void Win32SerialDevice::Close() {
 void Win32SerialDevice::ReleaseHandles() {
     CloseIfSet(readOverlapped_.hEvent);
     CloseIfSet(writeOverlapped_.hEvent);
+    CloseIfSet(eventOverlapped_.hEvent);
     CloseIfSet(handle_);
+    if (fineTimer_) {
+        timeEndPeriod(1);
+        fineTimer_ = false;
+    }
 }
 
 uint32_t Win32SerialDevice::Write(const uint8_t* data, uint32_t length, Purge purge) {
@@ -117,6 +128,76 @@ uint32_t Win32SerialDevice::FinishPending(OVERLAPPED& overlapped, DWORD waitMs) 
     // completed meanwhile keeps its count, so no received byte is dropped.
     CancelIoEx(handle_, &overlapped);
     return GetOverlappedResult(handle_, &overlapped, &count, TRUE) ? count : 0;
+}
+
+bool Win32SerialDevice::WaitForInput(Clock& clock, uint32_t timeoutMs) {
+    if (BytesAvailable() > 0) {
+        return true;
+    }
+    if (!receiveEventFailed_) {
+        switch (WaitForReceiveEvent(clock, timeoutMs)) {
+            case EventWait::Arrived:
+                return true;
+            case EventWait::TimedOut:
+                return false;
+            case EventWait::Unavailable:
+                receiveEventFailed_ = true;
+                break;
+        }
+    }
+    return PollForInput(clock, timeoutMs);
+}
+
+Win32SerialDevice::EventWait Win32SerialDevice::WaitForReceiveEvent(Clock& clock,
+                                                                    uint32_t timeoutMs) {
+    // The design's mask stays until the first wait, so that design pacing never changes it.
+    if (!receiveEventArmed_) {
+        if (!SetCommMask(handle_, kEventMask | EV_RXCHAR)) {
+            return EventWait::Unavailable;
+        }
+        receiveEventArmed_ = true;
+    }
+    const uint32_t start = clock.TickCount();
+    for (;;) {
+        const uint32_t elapsed = clock.TickCount() - start;
+        if (elapsed >= timeoutMs) {
+            return EventWait::TimedOut;
+        }
+        ResetEvent(eventOverlapped_.hEvent);
+        DWORD events = 0;
+        DWORD ignored = 0;
+        if (!WaitCommEvent(handle_, &events, &eventOverlapped_)) {
+            if (GetLastError() != ERROR_IO_PENDING) {
+                return EventWait::Unavailable;
+            }
+            DWORD waited;
+            {
+                ParkedScope parked(clock);
+                waited = WaitForSingleObject(eventOverlapped_.hEvent, timeoutMs - elapsed);
+            }
+            if (waited != WAIT_OBJECT_0) {
+                // The event record belongs to this object: the wait must end before the next.
+                CancelIoEx(handle_, &eventOverlapped_);
+                GetOverlappedResult(handle_, &eventOverlapped_, &ignored, TRUE);
+                return BytesAvailable() > 0 ? EventWait::Arrived : EventWait::TimedOut;
+            }
+            if (!GetOverlappedResult(handle_, &eventOverlapped_, &ignored, FALSE)) {
+                return EventWait::Unavailable;
+            }
+        }
+        // The line-state events of the mask end the wait too: then wait again.
+        if (BytesAvailable() > 0) {
+            return EventWait::Arrived;
+        }
+    }
+}
+
+bool Win32SerialDevice::PollForInput(Clock& clock, uint32_t timeoutMs) {
+    // Sleep(1) lasts up to a whole 15.6 ms timer tick unless the resolution is raised.
+    if (!fineTimer_) {
+        fineTimer_ = timeBeginPeriod(1) == TIMERR_NOERROR;
+    }
+    return SerialDevice::WaitForInput(clock, timeoutMs);
 }
 
 std::unique_ptr<SerialDevice> Win32SerialDeviceFactory::Create() {

@@ -24,8 +24,14 @@ class Win32SerialDevice : public SerialDevice {
     uint32_t Write(const uint8_t* data, uint32_t length, Purge purge) override;
     uint32_t BytesAvailable() override;
     uint32_t Read(uint8_t* buffer, uint32_t maxLength) override;
+    // The communication event for a received character; where the driver cannot give it (Wine
+    // on a pty aborts the wait), a poll of the queue count every millisecond from then on.
+    bool WaitForInput(Clock& clock, uint32_t timeoutMs) override;
 
   private:
+    enum class EventWait { Arrived, TimedOut, Unavailable };
+    EventWait WaitForReceiveEvent(Clock& clock, uint32_t timeoutMs);
+    bool PollForInput(Clock& clock, uint32_t timeoutMs);
     bool Configure(int portNumber, int baudRate, int dataBits, int stopBits);
     void ReleaseHandles();
     // Waits for a pending transfer; on time-out cancels it and waits until the driver lets go of
@@ -36,6 +42,10 @@ class Win32SerialDevice : public SerialDevice {
     HANDLE handle_ = nullptr;
     OVERLAPPED readOverlapped_{};
     OVERLAPPED writeOverlapped_{};
+    OVERLAPPED eventOverlapped_{};
+    bool receiveEventArmed_ = false;
+    bool receiveEventFailed_ = false;
+    bool fineTimer_ = false;  // timeBeginPeriod(1) taken for the fallback poll
 };
 
 class Win32SerialDeviceFactory : public SerialDeviceFactory {
