@@ -1,5 +1,6 @@
 #include "worker/pausable_thread.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/clock_thread.h"
@@ -34,6 +35,23 @@ bool PausableThread::Checkpoint() {
         changed_.notify_all();
     }
     return !ending_;
+}
+
+bool PausableThread::WaitUnlessHeld(uint32_t ms) {
+    while (ms > 0) {
+        if (HoldWanted()) {
+            return false;
+        }
+        const uint32_t slice = std::min(ms, kWaitSliceMs);
+        clock_.Sleep(slice);
+        ms -= slice;
+    }
+    return !HoldWanted();
+}
+
+bool PausableThread::HoldWanted() {
+    std::lock_guard lock(mutex_);
+    return pauseWanted_ || ending_;
 }
 
 void PausableThread::Pause() {

@@ -24,6 +24,9 @@ class PausableThread {
     void Start(std::function<void()> body);
     // For the body: holds while paused; false when the body is to end.
     bool Checkpoint();
+    // For the body: sleeps ms on the clock, but ends within a few milliseconds once a pause or
+    // the end is wanted, so that a job starting on the line waits for no idle round. False then.
+    bool WaitUnlessHeld(uint32_t ms);
 
     void Pause();
     void Resume();
@@ -33,6 +36,10 @@ class PausableThread {
     void Stop();
 
   private:
+    static constexpr uint32_t kWaitSliceMs = 5;
+
+    bool HoldWanted();
+
     Clock& clock_;
     std::mutex mutex_;
     std::condition_variable changed_;

@@ -2,6 +2,7 @@
 
 #include "worker/line_context.h"
 #include "worker/modem_control.h"
+#include "worker/modem_ports.h"
 #include "worker/pausable_thread.h"
 #include "worker/workbench.h"
 
@@ -9,7 +10,7 @@ namespace varnholt {
 
 namespace {
 
-void ProbeRound(LineContext& context) {
+void ProbeRound(LineContext& context, PausableThread& thread) {
     OpenDiagPort(context, context.DiagPort());
     if (context.DataPort() != 0) {
         OpenAtPort(context, context.DataPort());
@@ -21,7 +22,7 @@ void ProbeRound(LineContext& context) {
             context.SetPhone(PhoneState::NoPhone, "No Phone");
         }
     }
-    context.Wait(1000);
+    thread.WaitUnlessHeld(1000);
     LineReporter& reporter = context.Bench().Reporter();
     reporter.ShowPhoneText(context.Line());
     reporter.ShowDiagPort(context.Line());
@@ -33,8 +34,9 @@ void RunSearchRounds(LineContext& context, PausableThread& thread) {
     OpenDiagPort(context, context.DiagPort());
     // While the ports are not found nothing else happens: the shown texts keep their values.
     while (thread.Checkpoint()) {
-        if (AwaitModemPorts(context, 1)) {
-            ProbeRound(context);
+        const bool found = FindModemPorts(context);
+        if (thread.WaitUnlessHeld(1000) && found) {
+            ProbeRound(context, thread);
         }
     }
 }

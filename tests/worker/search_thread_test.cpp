@@ -74,5 +74,19 @@ TEST(SearchThread, APauseWaitsForTheRoundToEndAndLeavesTheLinkQuiet) {
     EXPECT_EQ(lab.Line().PhoneText(), kBuildId);
 }
 
+// START must not wait for the idle second between the search's exchanges.
+TEST(SearchThread, APauseEndsTheWaitBetweenRoundsAtOnce) {
+    LineBench lab;
+    lab.bus.AddModem({});
+    lab.bench.StartSearch(0);
+    for (uint64_t at : {1500u, 3600u, 6200u}) {
+        lab.clock.Sleep(static_cast<uint32_t>(at - lab.clock.Now()));
+        const uint64_t asked = lab.clock.Now();
+        lab.bench.SearchThread(0)->Pause();
+        EXPECT_LE(lab.clock.Now() - asked, 5u) << "paused at " << at << " ms";
+        lab.bench.SearchThread(0)->Resume();
+    }
+}
+
 }  // namespace
 }  // namespace varnholt
