@@ -1,5 +1,6 @@
 #include "imageset/extract_image.h"
 
+#include <algorithm>
 #include <fstream>
 #include <system_error>
 
@@ -8,6 +9,11 @@
 #include "platform/utf8_path.h"
 
 namespace varnholt {
+namespace {
+
+constexpr size_t kPieceSize = 1 << 20;
+
+}  // namespace
 
 bool ExtractImage(ResourceSource& resources, const std::string& installFolder, int resourceId,
                   const std::string& fileName) {
@@ -20,8 +26,15 @@ bool ExtractImage(ResourceSource& resources, const std::string& installFolder, i
     std::ofstream out(partial, std::ios::binary | std::ios::trunc);
     if (!out)
         return false;
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
+    // In pieces, each released once written, so that the whole set is never in memory at once.
+    for (size_t done = 0; done < bytes.size() && out;) {
+        const std::span<const uint8_t> piece =
+            bytes.subspan(done, std::min(kPieceSize, bytes.size() - done));
+        out.write(reinterpret_cast<const char*>(piece.data()),
+                  static_cast<std::streamsize>(piece.size()));
+        resources.ReleasePages(piece);
+        done += piece.size();
+    }
     out.close();
     std::error_code error;
     if (out.fail()) {

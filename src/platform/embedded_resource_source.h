@@ -9,6 +9,8 @@ namespace varnholt {
 class EmbeddedResourceSource : public ResourceSource {
   public:
     std::optional<std::span<const uint8_t>> Find(int id) override;
+    // The pages come from the executable file, so dropping them loses nothing.
+    void ReleasePages(std::span<const uint8_t> bytes) override;
 };
 
 }  // namespace varnholt

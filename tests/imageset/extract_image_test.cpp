@@ -145,5 +145,35 @@ TEST_F(ImageSetFolderTest, RemovalIgnoresMissingFilesAndFoldersOfTheSameName) {
     EXPECT_TRUE(std::filesystem::is_directory(File("efs.mbn")));
 }
 
+// Notes which bytes the extraction let go of.
+class ReleaseRecordingSource : public MemoryResourceSource {
+  public:
+    void ReleasePages(std::span<const uint8_t> bytes) override { released.push_back(bytes); }
+    std::vector<std::span<const uint8_t>> released;
+};
+
+// A large image is written in pieces, each released once written, so that its pages need not all
+// be in memory at once; the file still holds every byte.
+TEST(ExtractImageTest, ReleasesALargeImageInPiecesAsItIsWritten) {
+    TempFolder temp;
+    ReleaseRecordingSource source;
+    std::vector<uint8_t> image(2 * 1024 * 1024 + 5);
+    for (size_t i = 0; i < image.size(); ++i)
+        image[i] = static_cast<uint8_t>(i * 13 + i / 4096);
+    source.Add(170, image);
+    ASSERT_TRUE(ExtractImage(source, Utf8FromPath(temp.Path()), 170, "amss.mbn"));
+    EXPECT_EQ(ReadFile(temp.Path() / "amss.mbn"), image);
+
+    const std::span<const uint8_t> whole = *source.Find(170);
+    ASSERT_EQ(source.released.size(), 3u);
+    const uint8_t* next = whole.data();
+    for (const auto& piece : source.released) {
+        EXPECT_EQ(piece.data(), next);
+        EXPECT_LE(piece.size(), 1024u * 1024u);
+        next += piece.size();
+    }
+    EXPECT_EQ(next, whole.data() + whole.size());
+}
+
 }  // namespace
 }  // namespace varnholt
