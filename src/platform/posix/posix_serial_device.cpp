@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -70,6 +71,16 @@ bool ConfigureRaw(int fd, int baudRate, int dataBits, int stopBits) {
     settings.c_cc[VTIME] = 0;
     return cfsetispeed(&settings, *speed) == 0 && cfsetospeed(&settings, *speed) == 0 &&
            tcsetattr(fd, TCSANOW, &settings) == 0;
+}
+
+// A thread that waits for replies wakes within a microsecond of its time rather than the default
+// 50: the quiet gap is short, and every block of an image waits once.
+void LowerTimerSlackOfThisThread() {
+    thread_local bool lowered = false;
+    if (!lowered) {
+        prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+        lowered = true;
+    }
 }
 
 }  // namespace
@@ -168,6 +179,7 @@ bool PosixSerialDevice::WaitForInput(Clock& clock, uint32_t timeoutMs) {
     if (BytesAvailable() > 0) {
         return true;
     }
+    LowerTimerSlackOfThisThread();
     const uint32_t start = clock.TickCount();
     pollfd entry{fd_, POLLIN, 0};
     int ready;
