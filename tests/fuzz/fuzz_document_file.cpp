@@ -31,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     const size_t reached = std::min(size, kDocumentFileSize);
-    Require(std::memcmp(stored.data(), data, reached) == 0);
+    // An empty input may come as a null pointer, which memcmp must never see.
+    Require(reached == 0 || std::memcmp(stored.data(), data, reached) == 0);
     for (const LineRecord& record : records) {
         Require(RecordText(record.nvBackupFilePath).size() < sizeof record.nvBackupFilePath);
         Require(RecordText(record.nvDirectory).size() < sizeof record.nvDirectory);
