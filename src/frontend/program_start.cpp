@@ -1,11 +1,13 @@
 #include "frontend/program_start.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <vector>
 
+#include "platform/utf8_path.h"
 #include "worker/replug_device.h"
 
 namespace varnholt {
@@ -18,6 +20,18 @@ bool ReadProgramSettings(ProgramSettings& settings, std::string& reason) {
         UsbVendorIdFromSetting(std::getenv("VARNHOLT_USB_VID"), reason);
     settings.vendorId = vendorId.value_or(0);
     return vendorId.has_value();
+}
+
+std::unique_ptr<Application> MakeApplication(Clock& clock, ModemSource& modem,
+                                             const ProgramSettings& settings,
+                                             SystemPlatform& system, SystemServices& services,
+                                             const InstallLayout& layout, FaceParts face) {
+    return std::make_unique<Application>(
+        clock, modem.TheRegistry(), modem.Devices(), settings.serviceCode,
+        ViewServices{face.form, face.boxes, face.processExit, *system.instances, services.files,
+                     services.resources, services.libraries, services.localTime, layout,
+                     Utf8FromPath(std::filesystem::current_path()),
+                     ReplugDeviceText(settings.vendorId)});
 }
 
 std::string OpenDocument(Application& application, const std::string& documentFile,

@@ -20,13 +20,9 @@
 #include "frontend/window_face.h"
 #include "link/service_code.h"
 #include "platform/console.h"
-#include "platform/embedded_resource_source.h"
 #include "platform/install_layout.h"
 #include "platform/real_clock.h"
-#include "platform/system_library_loader.h"
-#include "platform/system_local_time.h"
 #include "platform/system_platform.h"
-#include "platform/system_shared_file_access.h"
 #include "ui/application.h"
 #include "worker/replug_device.h"
 
@@ -92,16 +88,9 @@ int Run(const Options& options) {
         std::cerr << "varnholt: " << reason << "\n";
         return 2;
     }
-    SystemLibraryLoader libraries;
-    SystemLocalTime localTime;
-    SystemSharedFileAccess files;
-    EmbeddedResourceSource resources;
-
-    auto application = std::make_unique<Application>(
-        clock, modem.TheRegistry(), modem.Devices(), settings.serviceCode,
-        ViewServices{form, boxes, processExit, *system.instances, files, resources, libraries,
-                     localTime, layout, std::filesystem::current_path().string(),
-                     ReplugDeviceText(settings.vendorId)});
+    SystemServices services;
+    auto application = MakeApplication(clock, modem, settings, system, services, layout,
+                                       {form, boxes, processExit});
     if (const std::string refused = OpenDocument(*application, options.documentFile, system);
         !refused.empty()) {
         std::cerr << "varnholt: " << refused << "\n";

@@ -5,19 +5,13 @@
 #include <QMessageBox>
 #include <atomic>
 #include <cstdlib>
-#include <filesystem>
 #include <iostream>
 
 #include "frontend/modem_source.h"
 #include "frontend/qt/qt_form.h"
 #include "frontend/qt/qt_message_boxes.h"
-#include "platform/embedded_resource_source.h"
 #include "platform/install_layout.h"
 #include "platform/real_clock.h"
-#include "platform/system_library_loader.h"
-#include "platform/system_local_time.h"
-#include "platform/system_shared_file_access.h"
-#include "platform/utf8_path.h"
 #include "worker/replug_device.h"
 
 namespace varnholt {
@@ -98,15 +92,9 @@ int RunWindow(int argc, char** argv, const ProgramOptions& options) {
             [&](const std::string& text) { ShowNotice(window, text); }, reason)) {
         return ShowStartError(reason);
     }
-    SystemLibraryLoader libraries;
-    SystemLocalTime localTime;
-    SystemSharedFileAccess files;
-    EmbeddedResourceSource resources;
-    auto application = std::make_unique<Application>(
-        clock, modem.TheRegistry(), modem.Devices(), settings.serviceCode,
-        ViewServices{form, boxes, processExit, *system.instances, files, resources, libraries,
-                     localTime, layout, Utf8FromPath(std::filesystem::current_path()),
-                     ReplugDeviceText(settings.vendorId)});
+    SystemServices services;
+    auto application = MakeApplication(clock, modem, settings, system, services, layout,
+                                       {form, boxes, processExit});
     if (const std::string refused = OpenDocument(*application, options.documentFile, system);
         !refused.empty()) {
         return ShowStartError(refused);
