@@ -1,0 +1,269 @@
+#include "frontend/win32/operator_window.h"
+
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include <filesystem>
+
+#include "frontend/win32/form_template.h"
+#include "platform/utf8_path.h"
+#include "platform/win32/wide_text.h"
+#include "ui/form_description.h"
+
+namespace varnholt {
+
+namespace {
+
+constexpr wchar_t kFrameClass[] = L"VarnholtMainFrame";
+constexpr char kUninstallerName[] = "UnInstallAll.exe";
+constexpr uint32_t kUninstallWaitMs = 1500;
+
+DWORD FrameStyle(const FrameDescription& frame) {
+    DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+    if (frame.sizingBorder) {
+        style |= WS_THICKFRAME;
+    }
+    if (frame.minimizeBox) {
+        style |= WS_MINIMIZEBOX;
+    }
+    if (frame.maximizeBox) {
+        style |= WS_MAXIMIZEBOX;
+    }
+    if (frame.scrollBars) {
+        style |= WS_VSCROLL | WS_HSCROLL;
+    }
+    return style;
+}
+
+bool RegisterFrameClass(HINSTANCE instance) {
+    WNDCLASSEXW frameClass{};
+    frameClass.cbSize = sizeof frameClass;
+    frameClass.lpfnWndProc = DefWindowProcW;
+    frameClass.hInstance = instance;
+    frameClass.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // the arrow
+    frameClass.hIcon = LoadIconW(nullptr, MAKEINTRESOURCEW(32512));     // the application's
+    frameClass.hbrBackground = GetSysColorBrush(COLOR_3DFACE);
+    frameClass.lpszClassName = kFrameClass;
+    return RegisterClassExW(&frameClass) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+}
+
+}  // namespace
+
+OperatorWindow::OperatorWindow(HINSTANCE instance, WindowServices services)
+    : instance_(instance), services_(std::move(services)), formControls_(queue_, instance) {}
+
+OperatorWindow::~OperatorWindow() {
+    queue_.Close();
+    boxes_.SetOwner(nullptr);
+    if (frame_ != nullptr && IsWindow(frame_)) {
+        DestroyWindow(frame_);
+    }
+    app_.reset();
+    if (headingFont_ != nullptr) {
+        DeleteObject(headingFont_);
+    }
+}
+
+bool OperatorWindow::Open(const std::vector<uint8_t>* documentFile, std::string& refused) {
+    if (!CreateWindows()) {
+        refused = "the window cannot be created (error " + std::to_string(GetLastError()) + ")";
+        return false;
+    }
+    app_ = std::make_unique<Application>(
+        services_.clock, services_.registry, services_.devices, services_.serviceCode,
+        ViewServices{formControls_, boxes_, services_.processExit, services_.instances,
+                     services_.files, services_.resources, services_.libraries,
+                     services_.localTime, services_.layout, services_.workingDirectory,
+                     services_.replugDeviceText});
+    if (documentFile != nullptr) {
+        refused = app_->Doc().Load(*documentFile);
+        if (!refused.empty()) {
+            return false;
+        }
+    } else if (!app_->NewDocument(services_.programFolder, services_.nvFolder)) {
+        refused = "the program's folder is too long for the line records";
+        return false;
+    }
+    if (!app_->View().InitialUpdate()) {
+        return false;
+    }
+    ShowWindow(frame_, SW_SHOWNORMAL);
+    UpdateWindow(frame_);
+    return true;
+}
+
+bool OperatorWindow::CreateWindows() {
+    const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX),
+                                        ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&controls);
+    if (!RegisterFrameClass(instance_)) {
+        return false;
+    }
+    const FormDescription& description = UpgradeForm();
+    frame_ = CreateWindowExW(0, kFrameClass, WideFromUtf8(description.title).c_str(),
+                             FrameStyle(description.frame), CW_USEDEFAULT, CW_USEDEFAULT,
+                             CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance_, nullptr);
+    if (frame_ == nullptr) {
+        return false;
+    }
+    SetWindowLongPtrW(frame_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    SetWindowLongPtrW(frame_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&FrameProc));
+    boxes_.SetOwner(frame_);
+
+    const std::vector<uint32_t> form = BuildFormTemplate();
+    form_ = CreateDialogIndirectParamW(instance_, reinterpret_cast<LPCDLGTEMPLATEW>(form.data()),
+                                       frame_, &FormProc, reinterpret_cast<LPARAM>(this));
+    if (form_ == nullptr) {
+        return false;
+    }
+    SetFonts();
+    formControls_.Attach(frame_, form_);
+    queue_.Open(frame_);
+    FitFrameToForm();
+    return true;
+}
+
+void OperatorWindow::SetFonts() {
+    const FormDescription& form = UpgradeForm();
+    headingFont_ = CreateFontW(form.headingFontHeight, 0, 0, 0, form.headingFontWeight, FALSE,
+                               FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                               CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS,
+                               WideFromUtf8(form.headingFontName).c_str());
+    for (const ControlDescription& control : FormControls()) {
+        if (control.font == ControlFont::Heading) {
+            SendDlgItemMessageW(form_, control.id, WM_SETFONT,
+                                reinterpret_cast<WPARAM>(headingFont_), TRUE);
+        }
+    }
+}
+
+void OperatorWindow::FitFrameToForm() {
+    RECT form{};
+    GetWindowRect(form_, &form);
+    RECT frame{0, 0, form.right - form.left, form.bottom - form.top};
+    AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongPtrW(frame_, GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(GetWindowLongPtrW(frame_, GWL_EXSTYLE)));
+    SetWindowPos(frame_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(form_, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+int OperatorWindow::Run() {
+    MSG message{};
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        if (!IsDialogMessageW(form_, &message)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+    }
+    return static_cast<int>(message.wParam);
+}
+
+LRESULT CALLBACK OperatorWindow::FrameProc(HWND window, UINT message, WPARAM wParam,
+                                           LPARAM lParam) {
+    auto* self = reinterpret_cast<OperatorWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    switch (message) {
+        case UiThreadQueue::kRunMessage:
+            self->queue_.RunPending();
+            return 0;
+        case WM_GETMINMAXINFO: {
+            auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
+            limits->ptMinTrackSize = {0, 0};
+            limits->ptMaxTrackSize = {GetSystemMetrics(SM_CXSCREEN),
+                                      GetSystemMetrics(SM_CYSCREEN)};
+            return 0;
+        }
+        case WM_CLOSE:
+            self->OnCloseRequest();
+            return 0;
+        case WM_DESTROY:
+            self->boxes_.SetOwner(nullptr);
+            PostQuitMessage(0);
+            return 0;
+        default:
+            return DefWindowProcW(window, message, wParam, lParam);
+    }
+}
+
+INT_PTR CALLBACK OperatorWindow::FormProc(HWND window, UINT message, WPARAM wParam,
+                                          LPARAM lParam) {
+    if (message == WM_INITDIALOG) {
+        SetWindowLongPtrW(window, DWLP_USER, lParam);
+        return FALSE;
+    }
+    auto* self = reinterpret_cast<OperatorWindow*>(GetWindowLongPtrW(window, DWLP_USER));
+    if (self == nullptr) {
+        return FALSE;
+    }
+    switch (message) {
+        case WM_COMMAND:
+            if (HIWORD(wParam) == BN_CLICKED) {
+                self->OnCommand(LOWORD(wParam));
+            }
+            return TRUE;
+        case kUninstallRequest:
+            self->OnUninstallRequest();
+            return TRUE;
+        default:
+            return FALSE;
+    }
+}
+
+void OperatorWindow::OnCommand(int control) {
+    for (int line = 0; line < kLineCount; ++line) {
+        if (ControlsOfLine(line).startButton == control && app_) {
+            app_->View().StartLine(line);
+        }
+    }
+}
+
+void OperatorWindow::OnCloseRequest() {
+    // A second close request while the question is open is the same request.
+    if (closeAsked_ || !app_) {
+        return;
+    }
+    closeAsked_ = true;
+    const bool close = app_->CloseRequest(boxes_);
+    closeAsked_ = false;
+    if (close) {
+        queue_.Close();
+        DestroyWindow(frame_);
+    }
+}
+
+// The uninstaller comes from the program's own folder only: one planted in the current folder
+// must never run.
+void OperatorWindow::OnUninstallRequest() {
+    if (!app_) {
+        return;
+    }
+    constexpr int kLine = 0;  // the only line this edition starts
+    Workbench& bench = app_->Doc().Bench();
+    LineContext& line = bench.Line(kLine);
+    PausableThread* search = bench.SearchThread(kLine);
+    // The port belongs to the line's job while one runs; otherwise to its search thread, which
+    // is held while the port is closed.
+    const bool idle = !line.IsBusy();
+    const bool hold = idle && search != nullptr && !search->IsPaused();
+    if (hold) {
+        search->Pause();
+    }
+    if (idle && line.Link().Port().IsOpen()) {
+        line.Link().Port().Close();
+    }
+    services_.clock.Sleep(kUninstallWaitMs);
+    const std::string path = services_.programFolder + kUninstallerName;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(PathFromUtf8(path), error)) {
+        boxes_.Show("Avinstallationsprogrammet finns inte: " + path, "Fel", BoxIcon::Error,
+                    BoxButtons::Ok);
+    } else {
+        ShellExecuteW(frame_, L"open", WideFromUtf8(path).c_str(), nullptr, nullptr,
+                      SW_SHOWMAXIMIZED);
+    }
+    if (hold) {
+        search->Resume();
+    }
+}
+
+}  // namespace varnholt

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "frontend/win32/ui_thread_queue.h"
+#include "frontend/win32/win32_form.h"
+#include "frontend/win32/win32_message_boxes.h"
+#include "link/service_code.h"
+#include "ui/application.h"
+
+namespace varnholt {
+
+// Everything the window program is built around; the test gives it a simulated modem and the
+// virtual clock, the program the system's ports and registry.
+struct WindowServices {
+    Clock& clock;
+    Registry& registry;
+    SerialDeviceFactory& devices;
+    const ServiceCode& serviceCode;
+    ProcessExit& processExit;
+    SingleInstance& instances;
+    SharedFileAccess& files;
+    ResourceSource& resources;
+    LibraryLoader& libraries;
+    LocalTimeSource& localTime;
+    InstallLayout layout;
+    std::string programFolder;  // ends with a backslash
+    std::string nvFolder;
+    std::string workingDirectory;
+    std::string replugDeviceText;
+};
+
+// The main frame with the upgrade form inside it, and the application behind them. Created,
+// run and destroyed on one thread, which becomes the UI thread.
+class OperatorWindow {
+  public:
+    static constexpr UINT kUninstallRequest = WM_USER + 1;
+
+    OperatorWindow(HINSTANCE instance, WindowServices services);
+    // Running jobs end before the window's objects go.
+    ~OperatorWindow();
+    OperatorWindow(const OperatorWindow&) = delete;
+    OperatorWindow& operator=(const OperatorWindow&) = delete;
+
+    // Creates the frame and the form, the document (new, or from a document file's bytes) and
+    // runs the view's initial update; then shows the window. False with the reason when the
+    // document is refused, false with an empty reason when the process has been ended.
+    bool Open(const std::vector<uint8_t>* documentFile, std::string& refused);
+    // The message loop, until the window has closed.
+    int Run();
+
+    HWND Frame() const { return frame_; }
+    HWND FormWindow() const { return form_; }
+    Application& App() { return *app_; }
+
+  private:
+    static LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    static INT_PTR CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    bool CreateWindows();
+    void SetFonts();
+    void FitFrameToForm();
+    void OnCloseRequest();
+    void OnCommand(int control);
+    void OnUninstallRequest();
+
+    const HINSTANCE instance_;
+    WindowServices services_;
+    UiThreadQueue queue_;
+    Win32Form formControls_;
+    Win32MessageBoxes boxes_;
+    std::unique_ptr<Application> app_;
+    HWND frame_ = nullptr;
+    HWND form_ = nullptr;
+    HFONT headingFont_ = nullptr;
+    bool closeAsked_ = false;
+};
+
+}  // namespace varnholt

@@ -1,0 +1,34 @@
+#include "frontend/win32/win32_message_boxes.h"
+
+#include "platform/win32/wide_text.h"
+
+namespace varnholt {
+
+namespace {
+
+constexpr WORD kLanguageId = 1;
+
+}  // namespace
+
+BoxAnswer Win32MessageBoxes::Show(const std::string& text, const std::string& caption,
+                                  BoxIcon icon, BoxButtons buttons) {
+    const int answer = MessageBoxExW(owner_, WideFromUtf8(text).c_str(),
+                                     WideFromUtf8(caption).c_str(),
+                                     static_cast<UINT>(icon) | static_cast<UINT>(buttons),
+                                     kLanguageId);
+    if (answer != 0) {
+        return static_cast<BoxAnswer>(answer);
+    }
+    // A box that could not be shown counts as refused.
+    switch (buttons) {
+        case BoxButtons::OkCancel:
+            return BoxAnswer::Cancel;
+        case BoxButtons::YesNo:
+            return BoxAnswer::No;
+        case BoxButtons::Ok:
+            break;
+    }
+    return BoxAnswer::Ok;
+}
+
+}  // namespace varnholt

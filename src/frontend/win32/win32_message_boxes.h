@@ -1,0 +1,24 @@
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+
+#include "worker/message_boxes.h"
+
+namespace varnholt {
+
+// MessageBoxExW with language id 1, owned by the main frame while it exists, shown on the
+// calling thread: a worker's box runs its own modal loop, and one on the UI thread keeps
+// serving the display calls of other threads.
+class Win32MessageBoxes : public MessageBoxes {
+  public:
+    void SetOwner(HWND owner) { owner_ = owner; }
+    BoxAnswer Show(const std::string& text, const std::string& caption, BoxIcon icon,
+                   BoxButtons buttons) override;
+
+  private:
+    std::atomic<HWND> owner_ = nullptr;
+};
+
+}  // namespace varnholt
