@@ -57,7 +57,9 @@ const std::map<char, std::array<const char*, 7>> kGlyphs{
 class Picture {
   public:
     Picture(int width, int height, Colour background)
-        : width_(width), height_(height), pixels_(static_cast<size_t>(width * height), background) {}
+        : width_(width),
+          height_(height),
+          pixels_(static_cast<size_t>(width * height), background) {}
 
     void Set(int x, int y, Colour colour) {
         if (x >= 0 && y >= 0 && x < width_ && y < height_) {

@@ -176,6 +176,10 @@ void CVarnholtView::ShowPhoneText(int line) {
         ShowStatusText(0, "Ready,Now press the button DOWNLOAD to start the update");
         if (!context.IsBusy()) {
             services_.form.SetEnabled(kStartButton, true);
+            // A start between the check and the display call must not be left with START on.
+            if (context.IsBusy()) {
+                services_.form.SetEnabled(kStartButton, false);
+            }
         }
     } else {
         ShowStatusText(0, "Waiting...");

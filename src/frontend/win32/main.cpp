@@ -1,6 +1,6 @@
 // varnholt.exe: the operator's window, the upgrade form inside the main frame.
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
 
 #include <filesystem>
 #include <fstream>
@@ -34,8 +34,8 @@ class ImmediateExit : public ProcessExit {
 };
 
 void ShowStartError(const std::string& text) {
-    MessageBoxExW(nullptr, WideFromUtf8("varnholt: " + text).c_str(), L"Fel",
-                  MB_OK | MB_ICONERROR, kLanguageId);
+    MessageBoxExW(nullptr, WideFromUtf8("varnholt: " + text).c_str(), L"Fel", MB_OK | MB_ICONERROR,
+                  kLanguageId);
 }
 
 std::optional<std::vector<uint8_t>> ReadDocumentFile(const std::filesystem::path& path) {
@@ -76,11 +76,11 @@ int Run(HINSTANCE instance, const std::vector<std::wstring>& arguments) {
     SystemLibraryLoader libraries;
     SystemLocalTime localTime;
     OperatorWindow window(
-        instance, WindowServices{clock, *system.registry, *system.serialDevices, serviceCode,
-                                 processExit, *system.instances, files, resources, libraries,
-                                 localTime, PlatformInstallLayout(), system.programFolder,
-                                 system.nvFolder, Utf8FromPath(std::filesystem::current_path()),
-                                 ReplugDeviceText(*vendorId)});
+        instance,
+        WindowServices{clock, *system.registry, *system.serialDevices, serviceCode, processExit,
+                       *system.instances, files, resources, libraries, localTime,
+                       PlatformInstallLayout(), system.programFolder, system.nvFolder,
+                       Utf8FromPath(std::filesystem::current_path()), ReplugDeviceText(*vendorId)});
     if (!window.Open(document ? &*document : nullptr, reason)) {
         if (!reason.empty()) {
             ShowStartError(reason);

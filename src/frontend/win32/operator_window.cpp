@@ -1,12 +1,8 @@
 #include "frontend/win32/operator_window.h"
 
 #include <commctrl.h>
-#include <shellapi.h>
-
-#include <filesystem>
 
 #include "frontend/win32/form_template.h"
-#include "platform/utf8_path.h"
 #include "platform/win32/wide_text.h"
 #include "ui/form_description.h"
 
@@ -15,8 +11,6 @@ namespace varnholt {
 namespace {
 
 constexpr wchar_t kFrameClass[] = L"VarnholtMainFrame";
-constexpr char kUninstallerName[] = "UnInstallAll.exe";
-constexpr uint32_t kUninstallWaitMs = 1500;
 
 DWORD FrameStyle(const FrameDescription& frame) {
     DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
@@ -41,7 +35,7 @@ bool RegisterFrameClass(HINSTANCE instance) {
     frameClass.lpfnWndProc = DefWindowProcW;
     frameClass.hInstance = instance;
     frameClass.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // the arrow
-    frameClass.hIcon = LoadIconW(nullptr, MAKEINTRESOURCEW(32512));     // the application's
+    frameClass.hIcon = LoadIconW(nullptr, MAKEINTRESOURCEW(32512));      // the application's
     frameClass.hbrBackground = GetSysColorBrush(COLOR_3DFACE);
     frameClass.lpszClassName = kFrameClass;
     return RegisterClassExW(&frameClass) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
@@ -50,7 +44,10 @@ bool RegisterFrameClass(HINSTANCE instance) {
 }  // namespace
 
 OperatorWindow::OperatorWindow(HINSTANCE instance, WindowServices services)
-    : instance_(instance), services_(std::move(services)), formControls_(queue_, instance) {}
+    : instance_(instance),
+      services_(std::move(services)),
+      queue_(services_.clock),
+      formControls_(queue_, instance) {}
 
 OperatorWindow::~OperatorWindow() {
     queue_.Close();
@@ -58,6 +55,7 @@ OperatorWindow::~OperatorWindow() {
     if (frame_ != nullptr && IsWindow(frame_)) {
         DestroyWindow(frame_);
     }
+    uninstall_.reset();
     app_.reset();
     if (headingFont_ != nullptr) {
         DeleteObject(headingFont_);
@@ -72,9 +70,8 @@ bool OperatorWindow::Open(const std::vector<uint8_t>* documentFile, std::string&
     app_ = std::make_unique<Application>(
         services_.clock, services_.registry, services_.devices, services_.serviceCode,
         ViewServices{formControls_, boxes_, services_.processExit, services_.instances,
-                     services_.files, services_.resources, services_.libraries,
-                     services_.localTime, services_.layout, services_.workingDirectory,
-                     services_.replugDeviceText});
+                     services_.files, services_.resources, services_.libraries, services_.localTime,
+                     services_.layout, services_.workingDirectory, services_.replugDeviceText});
     if (documentFile != nullptr) {
         refused = app_->Doc().Load(*documentFile);
         if (!refused.empty()) {
@@ -84,6 +81,8 @@ bool OperatorWindow::Open(const std::vector<uint8_t>* documentFile, std::string&
         refused = "the program's folder is too long for the line records";
         return false;
     }
+    uninstall_ =
+        std::make_unique<UninstallRequest>(app_->Doc().Bench(), boxes_, services_.programFolder);
     if (!app_->View().InitialUpdate()) {
         return false;
     }
@@ -125,10 +124,10 @@ bool OperatorWindow::CreateWindows() {
 
 void OperatorWindow::SetFonts() {
     const FormDescription& form = UpgradeForm();
-    headingFont_ = CreateFontW(form.headingFontHeight, 0, 0, 0, form.headingFontWeight, FALSE,
-                               FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                               CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS,
-                               WideFromUtf8(form.headingFontName).c_str());
+    headingFont_ =
+        CreateFontW(form.headingFontHeight, 0, 0, 0, form.headingFontWeight, FALSE, FALSE, FALSE,
+                    DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                    DEFAULT_PITCH | FF_SWISS, WideFromUtf8(form.headingFontName).c_str());
     for (const ControlDescription& control : FormControls()) {
         if (control.font == ControlFont::Heading) {
             SendDlgItemMessageW(form_, control.id, WM_SETFONT,
@@ -169,8 +168,7 @@ LRESULT CALLBACK OperatorWindow::FrameProc(HWND window, UINT message, WPARAM wPa
         case WM_GETMINMAXINFO: {
             auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
             limits->ptMinTrackSize = {0, 0};
-            limits->ptMaxTrackSize = {GetSystemMetrics(SM_CXSCREEN),
-                                      GetSystemMetrics(SM_CYSCREEN)};
+            limits->ptMaxTrackSize = {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
             return 0;
         }
         case WM_CLOSE:
@@ -185,8 +183,7 @@ LRESULT CALLBACK OperatorWindow::FrameProc(HWND window, UINT message, WPARAM wPa
     }
 }
 
-INT_PTR CALLBACK OperatorWindow::FormProc(HWND window, UINT message, WPARAM wParam,
-                                          LPARAM lParam) {
+INT_PTR CALLBACK OperatorWindow::FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INITDIALOG) {
         SetWindowLongPtrW(window, DWLP_USER, lParam);
         return FALSE;
@@ -231,38 +228,9 @@ void OperatorWindow::OnCloseRequest() {
     }
 }
 
-// The uninstaller comes from the program's own folder only: one planted in the current folder
-// must never run.
 void OperatorWindow::OnUninstallRequest() {
-    if (!app_) {
-        return;
-    }
-    constexpr int kLine = 0;  // the only line this edition starts
-    Workbench& bench = app_->Doc().Bench();
-    LineContext& line = bench.Line(kLine);
-    PausableThread* search = bench.SearchThread(kLine);
-    // The port belongs to the line's job while one runs; otherwise to its search thread, which
-    // is held while the port is closed.
-    const bool idle = !line.IsBusy();
-    const bool hold = idle && search != nullptr && !search->IsPaused();
-    if (hold) {
-        search->Pause();
-    }
-    if (idle && line.Link().Port().IsOpen()) {
-        line.Link().Port().Close();
-    }
-    services_.clock.Sleep(kUninstallWaitMs);
-    const std::string path = services_.programFolder + kUninstallerName;
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(PathFromUtf8(path), error)) {
-        boxes_.Show("Avinstallationsprogrammet finns inte: " + path, "Fel", BoxIcon::Error,
-                    BoxButtons::Ok);
-    } else {
-        ShellExecuteW(frame_, L"open", WideFromUtf8(path).c_str(), nullptr, nullptr,
-                      SW_SHOWMAXIMIZED);
-    }
-    if (hold) {
-        search->Resume();
+    if (uninstall_) {
+        uninstall_->Start(frame_);
     }
 }
 

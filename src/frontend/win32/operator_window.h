@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "frontend/win32/ui_thread_queue.h"
+#include "frontend/win32/uninstall_request.h"
 #include "frontend/win32/win32_form.h"
 #include "frontend/win32/win32_message_boxes.h"
 #include "link/service_code.h"
@@ -74,6 +75,7 @@ class OperatorWindow {
     Win32Form formControls_;
     Win32MessageBoxes boxes_;
     std::unique_ptr<Application> app_;
+    std::unique_ptr<UninstallRequest> uninstall_;
     HWND frame_ = nullptr;
     HWND form_ = nullptr;
     HFONT headingFont_ = nullptr;

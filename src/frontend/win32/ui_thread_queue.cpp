@@ -31,6 +31,9 @@ void UiThreadQueue::Invoke(const std::function<void()>& work) {
         return;
     }
     pending_.push_back(call);
+    lock.unlock();
+    ParkedScope parked(clock_);
+    lock.lock();
     finished_.wait(lock, [&] { return call->done; });
 }
 

@@ -49,8 +49,7 @@ bool Win32Form::SetBitmap(int control, int bitmap) {
         if (image == nullptr) {
             return;
         }
-        SendMessageW(Control(control), STM_SETIMAGE, IMAGE_BITMAP,
-                     reinterpret_cast<LPARAM>(image));
+        SendMessageW(Control(control), STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(image));
         HBITMAP& last = shownBitmaps_[control];
         if (last != nullptr) {
             DeleteObject(last);

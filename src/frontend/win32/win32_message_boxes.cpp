@@ -10,12 +10,11 @@ constexpr WORD kLanguageId = 1;
 
 }  // namespace
 
-BoxAnswer Win32MessageBoxes::Show(const std::string& text, const std::string& caption,
-                                  BoxIcon icon, BoxButtons buttons) {
-    const int answer = MessageBoxExW(owner_, WideFromUtf8(text).c_str(),
-                                     WideFromUtf8(caption).c_str(),
-                                     static_cast<UINT>(icon) | static_cast<UINT>(buttons),
-                                     kLanguageId);
+BoxAnswer Win32MessageBoxes::Show(const std::string& text, const std::string& caption, BoxIcon icon,
+                                  BoxButtons buttons) {
+    const int answer =
+        MessageBoxExW(owner_, WideFromUtf8(text).c_str(), WideFromUtf8(caption).c_str(),
+                      static_cast<UINT>(icon) | static_cast<UINT>(buttons), kLanguageId);
     if (answer != 0) {
         return static_cast<BoxAnswer>(answer);
     }

@@ -1,0 +1,154 @@
+#include "platform/win32/wide_text.h"
+#include "ui/form_description.h"
+#include "window_fixture.h"
+
+#include <commctrl.h>
+
+namespace varnholt {
+namespace {
+
+// Dialog base units of the form's font, worked out the way the dialog manager does it: the
+// font's height, and the mean width of the Latin letters.
+SIZE FormBaseUnits() {
+    const FormDescription& form = UpgradeForm();
+    HDC screen = GetDC(nullptr);
+    HFONT font = CreateFontW(-MulDiv(form.fontPoints, GetDeviceCaps(screen, LOGPIXELSY), 72), 0, 0,
+                             0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                             CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH,
+                             WideFromUtf8(form.fontName).c_str());
+    HGDIOBJ old = SelectObject(screen, font);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(screen, &metrics);
+    const wchar_t letters[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    SIZE extent{};
+    GetTextExtentPoint32W(screen, letters, 52, &extent);
+    SelectObject(screen, old);
+    DeleteObject(font);
+    ReleaseDC(nullptr, screen);
+    return {(extent.cx / 26 + 1) / 2, metrics.tmHeight};
+}
+
+RECT ToPixels(const DialogRect& rect, SIZE base) {
+    const int left = MulDiv(rect.left, base.cx, 4);
+    const int top = MulDiv(rect.top, base.cy, 8);
+    return {left, top, left + MulDiv(rect.width, base.cx, 4),
+            top + MulDiv(rect.height, base.cy, 8)};
+}
+
+RECT RectInForm(HWND control, HWND form) {
+    RECT rect{};
+    GetWindowRect(control, &rect);
+    MapWindowPoints(HWND_DESKTOP, form, reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+std::wstring ClassOf(HWND window) {
+    wchar_t name[64] = {};
+    GetClassNameW(window, name, static_cast<int>(std::size(name)));
+    return name;
+}
+
+std::string Describe(const RECT& r) {
+    return std::to_string(r.left) + "," + std::to_string(r.top) + "-" + std::to_string(r.right) +
+           "," + std::to_string(r.bottom);
+}
+
+class FormGeometryTest : public WindowFixture {};
+
+TEST_F(FormGeometryTest, EveryControlIsWhereTheFormPutsItWithItsKindTextAndState) {
+    ASSERT_TRUE(OpenWindow());
+    ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(Control(1008)); })) << "START never enabled";
+    const SIZE base = FormBaseUnits();
+
+    // The form's children in creation order are the form description's controls in order.
+    std::vector<HWND> children;
+    for (HWND child = GetWindow(Form(), GW_CHILD); child != nullptr;
+         child = GetWindow(child, GW_HWNDNEXT)) {
+        children.push_back(child);
+    }
+    const auto controls = FormControls();
+    ASSERT_EQ(children.size(), controls.size());
+    const std::string phoneText = modem_->Report().firmware.buildId;
+    for (size_t i = 0; i < controls.size(); ++i) {
+        const ControlDescription& c = controls[i];
+        HWND window = children[i];
+        SCOPED_TRACE("control " + std::to_string(c.id) + " \"" + std::string(c.text) + "\"");
+        if (c.id != kNoControlId) {
+            EXPECT_EQ(GetDlgCtrlID(window), c.id);
+        }
+        const LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
+        EXPECT_EQ((style & WS_VISIBLE) != 0, c.visible);
+        switch (c.kind) {
+            case ControlKind::PushButton:
+                EXPECT_EQ(_wcsicmp(ClassOf(window).c_str(), L"Button"), 0);
+                EXPECT_EQ((style & BS_FLAT) != 0, (c.style & kFlatButton) != 0);
+                break;
+            case ControlKind::ProgressBar:
+                EXPECT_EQ(_wcsicmp(ClassOf(window).c_str(), PROGRESS_CLASSW), 0);
+                EXPECT_NE(style & PBS_SMOOTH, 0);
+                // Its border is not looked at: Wine's bar drops WS_BORDER and draws its own.
+                EXPECT_EQ(SendMessageW(window, PBM_GETRANGE, TRUE, 0), UpgradeForm().progressLow);
+                EXPECT_EQ(SendMessageW(window, PBM_GETRANGE, FALSE, 0), UpgradeForm().progressHigh);
+                break;
+            case ControlKind::CentredText:
+                EXPECT_EQ(style & SS_TYPEMASK, SS_CENTER);
+                break;
+            case ControlKind::Text:
+                EXPECT_EQ(style & SS_TYPEMASK, SS_LEFT);
+                break;
+            case ControlKind::Picture:
+                EXPECT_EQ(style & SS_TYPEMASK, SS_BITMAP);
+                break;
+        }
+        if (!c.visible) {
+            continue;
+        }
+        EXPECT_EQ(Describe(RectInForm(window, Form())), Describe(ToPixels(c.rect, base)));
+        const bool start = c.id == ControlsOfLine(0).startButton;
+        EXPECT_EQ(IsWindowEnabled(window) != FALSE, start || c.enabled);
+        if (c.kind == ControlKind::Picture) {
+            EXPECT_NE(SendMessageW(window, STM_GETIMAGE, IMAGE_BITMAP, 0), 0);
+        } else if (c.id == ControlsOfLine(0).phoneText) {
+            EXPECT_EQ(TextOf(window), phoneText);
+        } else if (c.kind != ControlKind::ProgressBar) {
+            EXPECT_EQ(TextOf(window), c.text);
+        }
+        if (c.font == ControlFont::Heading) {
+            LOGFONTW font{};
+            GetObjectW(reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0)), sizeof font,
+                       &font);
+            EXPECT_EQ(font.lfHeight, UpgradeForm().headingFontHeight);
+            EXPECT_EQ(font.lfWeight, UpgradeForm().headingFontWeight);
+            EXPECT_EQ(font.lfPitchAndFamily & 0xF0, FF_SWISS);
+            EXPECT_EQ(Utf8FromWide(font.lfFaceName), UpgradeForm().headingFontName);
+        }
+    }
+}
+
+TEST_F(FormGeometryTest, TheFrameFitsTheFormAndCannotBeResized) {
+    ASSERT_TRUE(OpenWindow());
+    const SIZE base = FormBaseUnits();
+    RECT client{};
+    GetClientRect(Frame(), &client);
+    EXPECT_EQ(client.right, MulDiv(UpgradeForm().widthDu, base.cx, 4));
+    EXPECT_EQ(client.bottom, MulDiv(UpgradeForm().heightDu, base.cy, 8));
+    EXPECT_EQ(TextOf(Frame()), "Installationsanvisningar");
+    EXPECT_EQ(GetMenu(Frame()), nullptr);
+    EXPECT_TRUE(IsWindowVisible(Frame()));
+    const LONG_PTR style = GetWindowLongPtrW(Frame(), GWL_STYLE);
+    EXPECT_NE(style & WS_CAPTION, 0);
+    EXPECT_NE(style & WS_SYSMENU, 0);
+    for (LONG_PTR absent :
+         {WS_THICKFRAME, WS_MINIMIZEBOX, WS_MAXIMIZEBOX, WS_VSCROLL, WS_HSCROLL}) {
+        EXPECT_EQ(style & absent, 0) << std::hex << absent;
+    }
+    MINMAXINFO limits{};
+    SendMessageW(Frame(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+    EXPECT_EQ(limits.ptMinTrackSize.x, 0);
+    EXPECT_EQ(limits.ptMinTrackSize.y, 0);
+    EXPECT_EQ(limits.ptMaxTrackSize.x, GetSystemMetrics(SM_CXSCREEN));
+    EXPECT_EQ(limits.ptMaxTrackSize.y, GetSystemMetrics(SM_CYSCREEN));
+}
+
+}  // namespace
+}  // namespace varnholt
