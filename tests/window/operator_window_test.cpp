@@ -28,6 +28,7 @@ TEST_F(OperatorWindowTest, StartRunsTheUpgradeToTheSuccessBox) {
     ASSERT_TRUE(OpenWindow());
     ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(Control(kStart)); }));
     const sim::NvStore nvBefore = modem_->Report().nvNow;
+    Screenshot("ready");
 
     PostMessageW(Control(kStart), BM_CLICK, 0, 0);
     ASSERT_TRUE(WaitUntil([&] { return Progress(Control(kProgress)) > 0; }));
@@ -46,6 +47,8 @@ TEST_F(OperatorWindowTest, StartRunsTheUpgradeToTheSuccessBox) {
         << "no progress while the question was open";
     Answer(*question, IDNO);
     ASSERT_TRUE(IsWindow(Frame()));
+    ASSERT_TRUE(WaitUntil([&] { return Progress(Control(kProgress)) >= 50; }));
+    Screenshot("upgrading");
 
     int highest = 0;
     std::optional<OpenBox> success;
@@ -61,8 +64,12 @@ TEST_F(OperatorWindowTest, StartRunsTheUpgradeToTheSuccessBox) {
         success->text,
         std::regex("Uppdatering klar! Uppdateringen tog \\d+ minuter och \\d+ sekunder\\.")))
         << success->text;
+    // Laid out left to right, its button in the user's language.
+    EXPECT_EQ(GetWindowLongPtrW(success->window, GWL_EXSTYLE) & WS_EX_LAYOUTRTL, 0);
+    EXPECT_EQ(TextOf(GetDlgItem(success->window, IDOK)), "OK");
     EXPECT_GE(highest, 80);
     EXPECT_EQ(TextOf(Control(kPercent)).back(), '%');
+    Screenshot("success");
     Answer(*success, IDOK);
     ASSERT_TRUE(WaitUntil([&] { return !Exits().empty(); }));
     EXPECT_EQ(Exits(), std::vector<int>{0});

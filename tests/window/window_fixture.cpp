@@ -1,5 +1,6 @@
 #include "window_fixture.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -62,9 +63,13 @@ void WindowFixture::RunUiThread() {
         WindowServices{clock_, bus_.RegistryView(), ports_, serviceCode_, exit_, instances_, files_,
                        resources_, libraries_, localTime_,
                        InstallLayout{{Utf8FromPath(installFolder_)}, "ResetUSB.dll"}, program,
-                       program, Utf8FromPath(temp_.Path()), "USB\\Vid_05c6&Pid_2000"});
+                       Utf8FromPath(temp_.Path()), "USB\\Vid_05c6&Pid_2000"});
     std::string refused;
-    const bool opened = window.Open(nullptr, refused);
+    const bool opened = window.Open(
+        [&](Application& application) {
+            return application.NewDocument(program, program) ? std::string() : "too long";
+        },
+        refused);
     {
         std::lock_guard lock(mutex_);
         opened_ = true;
@@ -151,6 +156,47 @@ void WindowFixture::Answer(const OpenBox& box, int button) {
     PostMessageW(box.window, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
                  reinterpret_cast<LPARAM>(GetDlgItem(box.window, button)));
     WaitUntil([&] { return !IsWindow(box.window); });
+}
+
+void WindowFixture::Screenshot(const std::string& name) {
+    const char* folder = std::getenv("VARNHOLT_SCREENSHOTS");
+    if (folder == nullptr) {
+        return;
+    }
+    clock_.Join();
+    clock_.Attach();
+    Sleep(500);  // real time for the UI thread to paint what it was last told
+    RECT area{};
+    GetWindowRect(frame_, &area);
+    if (const std::optional<OpenBox> box = FindBox()) {
+        RECT boxArea{};
+        GetWindowRect(box->window, &boxArea);
+        UnionRect(&area, &area, &boxArea);
+    }
+    const int width = area.right - area.left;
+    const int height = area.bottom - area.top;
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, height, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP picture = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, picture);
+    BitBlt(memory, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
+    SelectObject(memory, old);
+    const uint32_t stride = (static_cast<uint32_t>(width) * 3 + 3) & ~3u;
+    const uint32_t size = stride * static_cast<uint32_t>(height);
+    const BITMAPFILEHEADER header{
+        0x4D42, static_cast<DWORD>(sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER) + size), 0,
+        0, sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER)};
+    std::ofstream out(std::filesystem::path(folder) / (name + ".bmp"), std::ios::binary);
+    out.write(reinterpret_cast<const char*>(&header), sizeof header);
+    out.write(reinterpret_cast<const char*>(&info.bmiHeader), sizeof info.bmiHeader);
+    out.write(static_cast<const char*>(bits), size);
+    DeleteObject(picture);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    clock_.Leave();
 }
 
 void WindowFixture::RecordingExit::Exit(int exitCode, const std::string&) {

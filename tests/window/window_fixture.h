@@ -65,6 +65,11 @@ class WindowFixture : public testing::Test {
 
     std::vector<int> Exits();
 
+    // With VARNHOLT_SCREENSHOTS set to a folder, writes NAME.bmp there: the screen under the
+    // frame and any open box. Virtual time stands still meanwhile, so the picture is of one
+    // moment.
+    void Screenshot(const std::string& name);
+
     TempFolder temp_;
     const std::filesystem::path installFolder_ = temp_.Path() / "HOLLINnewversion";
     const std::filesystem::path programFolder_ = temp_.Path() / "program";

@@ -2,18 +2,18 @@
 #include <shellapi.h>
 #include <windows.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <optional>
+#include <CLI/CLI.hpp>
 
+#include <filesystem>
+
+#include "frontend/modem_source.h"
+#include "frontend/program_start.h"
 #include "frontend/win32/operator_window.h"
 #include "platform/embedded_resource_source.h"
 #include "platform/install_layout.h"
 #include "platform/real_clock.h"
 #include "platform/system_library_loader.h"
 #include "platform/system_local_time.h"
-#include "platform/system_platform.h"
 #include "platform/system_shared_file_access.h"
 #include "platform/utf8_path.h"
 #include "platform/win32/wide_text.h"
@@ -22,7 +22,17 @@
 namespace varnholt {
 namespace {
 
-constexpr WORD kLanguageId = 1;
+constexpr WORD kLanguageId = MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT);
+
+}  // namespace
+
+// A window program has no console: what stops it before the window opens is said in a box.
+void ShowStartError(const std::string& text) {
+    MessageBoxExW(nullptr, WideFromUtf8("varnholt: " + text).c_str(), L"Fel", MB_OK | MB_ICONERROR,
+                  kLanguageId);
+}
+
+namespace {
 
 // A second instance, a missing install folder and a successful upgrade end the process at once,
 // whichever thread asks, without the window's clean-up.
@@ -33,43 +43,21 @@ class ImmediateExit : public ProcessExit {
     }
 };
 
-void ShowStartError(const std::string& text) {
-    MessageBoxExW(nullptr, WideFromUtf8("varnholt: " + text).c_str(), L"Fel", MB_OK | MB_ICONERROR,
-                  kLanguageId);
-}
-
-std::optional<std::vector<uint8_t>> ReadDocumentFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return std::nullopt;
-    }
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
-int Run(HINSTANCE instance, const std::vector<std::wstring>& arguments) {
+int Run(HINSTANCE instance, const ProgramOptions& options) {
     std::string reason;
-    ServiceCode serviceCode;
-    if (!ServiceCodeFromEnvironment(serviceCode, reason)) {
+    ProgramSettings settings;
+    if (!ReadProgramSettings(settings, reason)) {
         ShowStartError(reason);
         return 2;
     }
-    const std::optional<uint16_t> vendorId =
-        UsbVendorIdFromSetting(std::getenv("VARNHOLT_USB_VID"), reason);
-    if (!vendorId) {
-        ShowStartError(reason);
-        return 2;
-    }
-    std::optional<std::vector<uint8_t>> document;
-    if (!arguments.empty()) {
-        document = ReadDocumentFile(arguments.front());
-        if (!document) {
-            ShowStartError("cannot read the document file " + Utf8FromWide(arguments.front()));
-            return 2;
-        }
-    }
-
     RealClock clock;
     SystemPlatform system = MakeSystemPlatform(clock);
+    const InstallLayout layout = PlatformInstallLayout();
+    ModemSource modem(clock, system, options.simulate, layout.InstallFolder());
+    if (!modem.Start(ReplugDeviceText(settings.vendorId), ShowStartError, reason)) {
+        ShowStartError(reason);
+        return 2;
+    }
     ImmediateExit processExit;
     SystemSharedFileAccess files;
     EmbeddedResourceSource resources;
@@ -77,11 +65,14 @@ int Run(HINSTANCE instance, const std::vector<std::wstring>& arguments) {
     SystemLocalTime localTime;
     OperatorWindow window(
         instance,
-        WindowServices{clock, *system.registry, *system.serialDevices, serviceCode, processExit,
-                       *system.instances, files, resources, libraries, localTime,
-                       PlatformInstallLayout(), system.programFolder, system.nvFolder,
-                       Utf8FromPath(std::filesystem::current_path()), ReplugDeviceText(*vendorId)});
-    if (!window.Open(document ? &*document : nullptr, reason)) {
+        WindowServices{clock, modem.TheRegistry(), modem.Devices(), settings.serviceCode,
+                       processExit, *system.instances, files, resources, libraries, localTime,
+                       layout, system.programFolder, Utf8FromPath(std::filesystem::current_path()),
+                       ReplugDeviceText(settings.vendorId)});
+    const auto openDocument = [&](Application& application) {
+        return OpenDocument(application, options.documentFile, system);
+    };
+    if (!window.Open(openDocument, reason)) {
         if (!reason.empty()) {
             ShowStartError(reason);
             return 2;
@@ -97,10 +88,27 @@ int Run(HINSTANCE instance, const std::vector<std::wstring>& arguments) {
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     int count = 0;
     LPWSTR* words = CommandLineToArgvW(GetCommandLineW(), &count);
-    std::vector<std::wstring> arguments;
-    for (int i = 1; i < count; ++i) {
-        arguments.emplace_back(words[i]);
+    // CLI11 takes the arguments last first.
+    std::vector<std::string> arguments;
+    for (int i = count - 1; i >= 1; --i) {
+        arguments.push_back(varnholt::Utf8FromWide(words[i]));
     }
     LocalFree(words);
-    return varnholt::Run(instance, arguments);
+
+    varnholt::ProgramOptions options;
+    CLI::App app{"Varnholt upgrades the firmware of an MSM6246 USB modem and keeps its NV items.",
+                 "varnholt"};
+    app.add_flag("--simulate", options.simulate,
+                 "upgrade a simulated modem inside this process instead of a real one");
+    app.add_option("document", options.documentFile, "a document file of eight line records");
+    try {
+        app.parse(arguments);
+    } catch (const CLI::CallForHelp&) {
+        varnholt::ShowStartError(app.help());
+        return 0;
+    } catch (const CLI::ParseError& error) {
+        varnholt::ShowStartError(error.what());
+        return 2;
+    }
+    return varnholt::Run(instance, options);
 }

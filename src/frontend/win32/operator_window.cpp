@@ -62,7 +62,7 @@ OperatorWindow::~OperatorWindow() {
     }
 }
 
-bool OperatorWindow::Open(const std::vector<uint8_t>* documentFile, std::string& refused) {
+bool OperatorWindow::Open(const DocumentOpener& openDocument, std::string& refused) {
     if (!CreateWindows()) {
         refused = "the window cannot be created (error " + std::to_string(GetLastError()) + ")";
         return false;
@@ -72,13 +72,8 @@ bool OperatorWindow::Open(const std::vector<uint8_t>* documentFile, std::string&
         ViewServices{formControls_, boxes_, services_.processExit, services_.instances,
                      services_.files, services_.resources, services_.libraries, services_.localTime,
                      services_.layout, services_.workingDirectory, services_.replugDeviceText});
-    if (documentFile != nullptr) {
-        refused = app_->Doc().Load(*documentFile);
-        if (!refused.empty()) {
-            return false;
-        }
-    } else if (!app_->NewDocument(services_.programFolder, services_.nvFolder)) {
-        refused = "the program's folder is too long for the line records";
+    refused = openDocument(*app_);
+    if (!refused.empty()) {
         return false;
     }
     uninstall_ =

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,8 +31,7 @@ struct WindowServices {
     LibraryLoader& libraries;
     LocalTimeSource& localTime;
     InstallLayout layout;
-    std::string programFolder;  // ends with a backslash
-    std::string nvFolder;
+    std::string programFolder;  // ends with a backslash; the uninstaller's folder
     std::string workingDirectory;
     std::string replugDeviceText;
 };
@@ -48,10 +48,13 @@ class OperatorWindow {
     OperatorWindow(const OperatorWindow&) = delete;
     OperatorWindow& operator=(const OperatorWindow&) = delete;
 
-    // Creates the frame and the form, the document (new, or from a document file's bytes) and
-    // runs the view's initial update; then shows the window. False with the reason when the
-    // document is refused, false with an empty reason when the process has been ended.
-    bool Open(const std::vector<uint8_t>* documentFile, std::string& refused);
+    // Gives the new application its document: the reason when it is refused.
+    using DocumentOpener = std::function<std::string(Application&)>;
+
+    // Creates the frame and the form, the application with its document, and runs the view's
+    // initial update; then shows the window. False with the reason when something is refused,
+    // false with an empty reason when the process has been ended.
+    bool Open(const DocumentOpener& openDocument, std::string& refused);
     // The message loop, until the window has closed.
     int Run();
 

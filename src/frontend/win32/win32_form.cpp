@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "platform/win32/wide_text.h"
+#include "ui/form_description.h"
 
 namespace varnholt {
 
@@ -18,6 +19,17 @@ Win32Form::~Win32Form() {
 void Win32Form::Attach(HWND frame, HWND form) {
     frame_ = frame;
     form_ = form;
+    // The form's children come in the order of its controls.
+    HWND child = GetWindow(form_, GW_CHILD);
+    for (const ControlDescription& control : FormControls()) {
+        if (child == nullptr) {
+            break;
+        }
+        if (control.kind == ControlKind::Picture && control.bitmap != 0) {
+            ShowPicture(child, control.bitmap);
+        }
+        child = GetWindow(child, GW_HWNDNEXT);
+    }
 }
 
 void Win32Form::SetTitle(const std::string& title) {
@@ -42,22 +54,26 @@ void Win32Form::SetProgressPosition(int control, int position) {
 
 bool Win32Form::SetBitmap(int control, int bitmap) {
     bool shown = false;
-    queue_.Invoke([&] {
-        // Greys of the picture take the system's 3D colours.
-        auto image = static_cast<HBITMAP>(LoadImageW(instance_, MAKEINTRESOURCEW(bitmap),
-                                                     IMAGE_BITMAP, 0, 0, LR_LOADMAP3DCOLORS));
-        if (image == nullptr) {
-            return;
-        }
-        SendMessageW(Control(control), STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(image));
-        HBITMAP& last = shownBitmaps_[control];
-        if (last != nullptr) {
-            DeleteObject(last);
-        }
-        last = image;
-        shown = true;
-    });
+    queue_.Invoke([&] { shown = ShowPicture(Control(control), bitmap); });
     return shown;
+}
+
+bool Win32Form::ShowPicture(HWND picture, int bitmap) {
+    // Greys of the picture take the system's 3D colours.
+    auto image = static_cast<HBITMAP>(
+        LoadImageW(instance_, MAKEINTRESOURCEW(bitmap), IMAGE_BITMAP, 0, 0, LR_LOADMAP3DCOLORS));
+    if (image == nullptr) {
+        return false;
+    }
+    auto replaced = reinterpret_cast<HBITMAP>(
+        SendMessageW(picture, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(image)));
+    HBITMAP& last = shownBitmaps_[picture];
+    // The dialog's own first picture goes as well as one of ours.
+    if (replaced != nullptr) {
+        DeleteObject(replaced);
+    }
+    last = image;
+    return true;
 }
 
 }  // namespace varnholt

@@ -16,7 +16,7 @@ class Win32Form : public Form {
     Win32Form(UiThreadQueue& queue, HINSTANCE instance);
     ~Win32Form() override;
 
-    // On the UI thread, once both windows exist.
+    // On the UI thread, once both windows exist: also gives the logos their pictures.
     void Attach(HWND frame, HWND form);
 
     void SetTitle(const std::string& title) override;
@@ -28,12 +28,13 @@ class Win32Form : public Form {
 
   private:
     HWND Control(int id) const { return GetDlgItem(form_, id); }
+    bool ShowPicture(HWND picture, int bitmap);
 
     UiThreadQueue& queue_;
     const HINSTANCE instance_;
     HWND frame_ = nullptr;
     HWND form_ = nullptr;
-    std::map<int, HBITMAP> shownBitmaps_;  // the last one loaded for each picture
+    std::map<HWND, HBITMAP> shownBitmaps_;  // the last one loaded for each picture
 };
 
 }  // namespace varnholt

@@ -6,7 +6,9 @@ namespace varnholt {
 
 namespace {
 
-constexpr WORD kLanguageId = 1;
+// The user's own language for the buttons. The value 1 would ask for Arabic, which mirrors the
+// whole box and cuts off the start of the Swedish text wherever that language is present.
+constexpr WORD kLanguageId = MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT);
 
 }  // namespace
 

@@ -8,7 +8,7 @@
 
 namespace varnholt {
 
-// MessageBoxExW with language id 1, owned by the main frame while it exists, shown on the
+// MessageBoxExW in the user's language, owned by the main frame while it exists, shown on the
 // calling thread: a worker's box runs its own modal loop, and one on the UI thread keeps
 // serving the display calls of other threads.
 class Win32MessageBoxes : public MessageBoxes {
