@@ -1,6 +1,7 @@
 // varnholt.exe: the operator's window, the upgrade form inside the main frame.
-#include <shellapi.h>
 #include <windows.h>
+
+#include <shellapi.h>
 
 #include <CLI/CLI.hpp>
 
