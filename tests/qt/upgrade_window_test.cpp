@@ -21,6 +21,15 @@ QString Text(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
 }
 
+// The same pictures as the Windows window's, at their own sizes.
+TEST(UpgradeWindowTest, CarriesEveryPictureOfTheForm) {
+    for (const BitmapDescription& bitmap : FormBitmaps()) {
+        SCOPED_TRACE(bitmap.id);
+        EXPECT_EQ(UpgradeWindow::Bitmap(bitmap.id).size(), QSize(bitmap.widthPx, bitmap.heightPx));
+    }
+    EXPECT_TRUE(UpgradeWindow::Bitmap(4711).isNull());
+}
+
 TEST(UpgradeWindowTest, ControlsSitWhereTheFormDescriptionPutsThem) {
     UpgradeWindow window;
     const DialogBaseUnits units = BaseUnitsOf(FormFont());
@@ -41,7 +50,10 @@ TEST(UpgradeWindowTest, ControlsSitWhereTheFormDescriptionPutsThem) {
             continue;
         }
         EXPECT_EQ(widget->geometry(), PixelRect(control.rect, units));
-        if (auto* label = qobject_cast<QLabel*>(widget); label && control.bitmap == 0) {
+        if (control.bitmap != 0) {
+            const QPixmap picture = qobject_cast<QLabel*>(widget)->pixmap();
+            EXPECT_FALSE(picture.isNull()) << "the picture of bitmap " << control.bitmap;
+        } else if (auto* label = qobject_cast<QLabel*>(widget)) {
             EXPECT_EQ(label->text(), Text(control.text));
             EXPECT_EQ(label->textFormat(), Qt::PlainText) << "the modem's texts are no markup";
         } else if (auto* button = qobject_cast<QPushButton*>(widget)) {
