@@ -3,9 +3,21 @@
 #include <fstream>
 #include <iterator>
 
+#include "imageset/image_set_table.h"
+
 namespace varnholt::sim {
 
 std::optional<std::vector<uint8_t>> ImageSetFiles::Read(std::string_view name) const {
+    if (resources_) {
+        for (const ImageSetEntry& entry : kFirmwareFiles) {
+            if (entry.fileName == name) {
+                auto bytes = resources_->Find(entry.resourceId);
+                return bytes ? std::optional(std::vector<uint8_t>(bytes->begin(), bytes->end()))
+                             : std::nullopt;
+            }
+        }
+        return std::nullopt;
+    }
     if (folder_.empty()) {
         return std::nullopt;
     }

@@ -7,6 +7,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "platform/embedded_resource_source.h"
 #include "platform/memory_registry.h"
 #include "platform/posix/posix_single_instance.h"
 #include "platform/posix/state_folder.h"
@@ -88,7 +89,8 @@ int main(int argc, char** argv) {
     Options options;
     ModemConfig& modem = options.modem;
     app.add_option("--images", modem.imageSet,
-                   "image set folder that flashed images are compared against")
+                   "image set folder that flashed images are compared against (default: the "
+                   "generated image set this program carries)")
         ->check(CLI::ExistingDirectory);
     app.add_option("--modems", options.modems,
                    "number of modems; modem k gets the ports after those of modem k-1")
@@ -183,6 +185,10 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    EmbeddedResourceSource generatedImageSet;
+    if (modem.imageSet.empty()) {
+        modem.imageResources = &generatedImageSet;
+    }
     RealClock clock;
     MemoryRegistry registry;
     ModemBus bus(clock, registry);

@@ -61,7 +61,8 @@ std::optional<uint32_t> SimulatedModem::Exchange::Value(FaultAction action) cons
 SimulatedModem::SimulatedModem(ModemConfig config, PortAllocator allocator, uint64_t now)
     : config_(std::move(config)),
       allocator_(std::move(allocator)),
-      imageSet_(config_.imageSet),
+      imageSet_(config_.imageResources ? ImageSetFiles(*config_.imageResources)
+                                       : ImageSetFiles(config_.imageSet)),
       now_(now),
       firmware_{config_.factoryVersion, config_.factoryBuildId},
       nv_(config_.nv ? *config_.nv : DefaultNvStore(config_.imei, config_.esn)),
@@ -414,11 +415,22 @@ void SimulatedModem::EnterProgrammer() {
     diag_.input.clear();
 }
 
-void SimulatedModem::RecordFlashed(const std::string& file, std::vector<uint8_t> bytes,
-                                   bool closed) {
-    FlashedImage image{file, bytes.size(), closed, imageSet_.Matches(file, bytes)};
+void SimulatedModem::RecordFlashed(const std::string& file, std::vector<uint8_t> bytes, bool closed,
+                                   size_t unwritten) {
+    FlashedImage image{file, bytes.size(), closed, unwritten, imageSet_.Matches(file, bytes)};
     flashed_[file] = image;
     flashedBytes_[file] = std::move(bytes);
+}
+
+void SimulatedModem::RecordUnclosed() {
+    if (!open_) {
+        return;
+    }
+    if (auto info = DescribeImageType(open_->type)) {
+        const size_t unwritten = open_->written.Unwritten(open_->data.size());
+        RecordFlashed(std::string(info->imageFile), std::move(open_->data), false, unwritten);
+    }
+    open_.reset();
 }
 
 ModemReport SimulatedModem::Report() const {

@@ -15,6 +15,7 @@
 #include "sim/modem_port.h"
 #include "sim/nv_store.h"
 #include "sim/request_kind.h"
+#include "sim/written_ranges.h"
 
 namespace varnholt::sim {
 
@@ -96,6 +97,7 @@ class SimulatedModem {
         uint8_t type;
         std::vector<uint8_t> header;
         std::vector<uint8_t> data;
+        WrittenRanges written;
     };
 
     // Input framing.
@@ -142,7 +144,10 @@ class SimulatedModem {
     void EnterDownloader();
     void EnterProgrammer();
     void SetPresent(PortRole role, bool present);
-    void RecordFlashed(const std::string& file, std::vector<uint8_t> bytes, bool closed);
+    void RecordFlashed(const std::string& file, std::vector<uint8_t> bytes, bool closed,
+                       size_t unwritten = 0);
+    // Records the open image as it stands, given up before its close.
+    void RecordUnclosed();
     bool Booting() const { return now_ < readyAt_; }
 
     ModemConfig config_;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/resource_source.h"
 #include "sim/fault.h"
 #include "sim/nv_store.h"
 
@@ -20,6 +21,9 @@ enum class StartIn { Firmware, Download, Programmer };
 struct ModemConfig {
     // The image set that flashed images are compared against; empty for none.
     std::filesystem::path imageSet{};
+    // Instead of a folder: the image set as the program carries it, compared against the
+    // generated files themselves rather than what the tool extracted from them.
+    ResourceSource* imageResources = nullptr;
 
     uint32_t esn = 0x80A1B2C3;
     std::string imei = "356938035643809";

@@ -2,6 +2,8 @@
 
 #include <sstream>
 
+#include "sim/modem_verdict.h"
+
 namespace varnholt::sim {
 
 namespace {
@@ -20,13 +22,6 @@ const char* PhaseName(ModemPhase phase) {
     return "?";
 }
 
-const char* Comparison(const FlashedImage& image) {
-    if (!image.matchesFile) {
-        return "unchecked";
-    }
-    return *image.matchesFile ? "matches" : "differs";
-}
-
 }  // namespace
 
 std::string FormatReport(const ModemReport& report) {
@@ -39,18 +34,14 @@ std::string FormatReport(const ModemReport& report) {
     text << "downmode " << int{report.downMode} << " autorun " << int{report.autorun} << "\n";
     for (const auto& [file, image] : report.flashed) {
         text << "flashed " << file << " " << image.size << " " << (image.closed ? "closed" : "open")
-             << " " << Comparison(image) << "\n";
-    }
-    for (const auto& [item, before] : report.nvBefore.Items()) {
-        auto now = report.nvNow.Items().find(item);
-        if (now == report.nvNow.Items().end() || now->second != before) {
-            text << "nv changed " << item << "\n";
+             << " " << ImageComparison(image);
+        if (image.unwritten > 0) {
+            text << " unwritten " << image.unwritten;
         }
+        text << "\n";
     }
-    for (const auto& [item, now] : report.nvNow.Items()) {
-        if (!report.nvBefore.Items().contains(item)) {
-            text << "nv changed " << item << "\n";
-        }
+    for (uint16_t item : ChangedNvItems(report)) {
+        text << "nv changed " << item << "\n";
     }
     for (const SeenRequest& request : report.requests) {
         text << "request " << request.time << " "

@@ -64,12 +64,7 @@ std::optional<SimulatedModem::Reply> SimulatedModem::HandleStream(
     }
     if (code == 0x0B) {
         // A reset is obeyed in any state.
-        if (open_) {
-            if (auto info = DescribeImageType(open_->type)) {
-                RecordFlashed(std::string(info->imageFile), std::move(open_->data), false);
-            }
-            open_.reset();
-        }
+        RecordUnclosed();
         ScheduleRestart();
         return HdlcReply({0x0C});
     }
@@ -164,12 +159,8 @@ std::optional<SimulatedModem::Reply> SimulatedModem::StreamOpen(
         header.assign(payload.begin() + 2, payload.end());
     }
     // An image left open by a failed attempt is given up; the new open starts it afresh.
-    if (open_) {
-        if (auto previous = DescribeImageType(open_->type)) {
-            RecordFlashed(std::string(previous->imageFile), std::move(open_->data), false);
-        }
-    }
-    open_ = OpenImage{payload[1], std::move(header), {}};
+    RecordUnclosed();
+    open_ = OpenImage{payload[1], std::move(header), {}, {}};
     return HdlcReply({0x1C, 0x00});
 }
 
@@ -202,6 +193,7 @@ std::optional<SimulatedModem::Reply> SimulatedModem::StreamWrite(
     if (length > 0) {  // an empty block leaves an empty image without storage
         std::memcpy(data.data() + address, payload.data() + 5, length);
     }
+    open_->written.Add(address, address + length);
     return HdlcReply(std::move(reply));
 }
 
@@ -213,7 +205,8 @@ std::optional<SimulatedModem::Reply> SimulatedModem::StreamClose() {
     if (!info->headerFile.empty()) {
         RecordFlashed(std::string(info->headerFile), std::move(open_->header), true);
     }
-    RecordFlashed(std::string(info->imageFile), std::move(open_->data), true);
+    const size_t unwritten = open_->written.Unwritten(open_->data.size());
+    RecordFlashed(std::string(info->imageFile), std::move(open_->data), true, unwritten);
     open_.reset();
     return HdlcReply({0x16});
 }

@@ -1,47 +1,74 @@
 #include "sim/modem_verdict.h"
 
+#include <set>
 #include <sstream>
-#include <vector>
 
 namespace varnholt::sim {
 
 namespace {
 
-const char* MatchText(const FlashedImage& image) {
-    if (!image.matchesFile) {
+std::string MatchText(const FlashedImage& image) {
+    const std::string_view comparison = ImageComparison(image);
+    if (comparison == "unchecked") {
         return "no file to compare";
     }
-    return *image.matchesFile ? "equals its file" : "DIFFERS from its file";
+    if (comparison == "matches") {
+        return "equals its file";
+    }
+    std::string text = "DIFFERS from its file";
+    if (image.unwritten > 0) {
+        text += " (" + std::to_string(image.unwritten) + " bytes never written)";
+    }
+    return text;
 }
 
-// Items that were active before the upgrade are the modem's calibration and identity: they must
-// hold the same data afterwards. Inactive items carry nothing to restore.
 void DescribeNv(const ModemReport& report, std::ostream& out) {
-    size_t active = 0;
-    std::vector<uint16_t> differing;
+    size_t heldData = 0;
     for (const auto& [item, before] : report.nvBefore.Items()) {
-        if (before.access == NvItem::Access::Inactive) {
-            continue;
-        }
-        ++active;
-        auto now = report.nvNow.Items().find(item);
-        if (now == report.nvNow.Items().end() || now->second.data != before.data) {
-            differing.push_back(item);
-        }
+        heldData += report.nvBefore.Read(item).status == kNvDone;
     }
-    out << "NV items: " << active << " held data before the upgrade; ";
-    if (differing.empty()) {
-        out << "every one holds the same data now\n";
+    out << "NV items: " << heldData << " held data before the upgrade; ";
+    const std::vector<uint16_t> changed = ChangedNvItems(report);
+    if (changed.empty()) {
+        out << "every item reads as it did\n";
         return;
     }
-    out << differing.size() << " differ now:";
-    for (uint16_t item : differing) {
+    out << changed.size() << " differ now:";
+    for (uint16_t item : changed) {
         out << " " << item;
     }
     out << "\n";
 }
 
 }  // namespace
+
+std::string_view ImageComparison(const FlashedImage& image) {
+    if (image.unwritten > 0) {
+        return "differs";
+    }
+    if (!image.matchesFile) {
+        return "unchecked";
+    }
+    return *image.matchesFile ? "matches" : "differs";
+}
+
+std::vector<uint16_t> ChangedNvItems(const ModemReport& report) {
+    std::set<uint16_t> items;
+    for (const NvStore* store : {&report.nvBefore, &report.nvNow}) {
+        for (const auto& [item, value] : store->Items()) {
+            items.insert(item);
+        }
+    }
+    std::vector<uint16_t> changed;
+    for (uint16_t item : items) {
+        const NvReadResult before = report.nvBefore.Read(item);
+        const NvReadResult now = report.nvNow.Read(item);
+        if (before.status != now.status || before.data != now.data) {
+            changed.push_back(item);
+        }
+    }
+    return changed;
+}
 
 std::string DescribeVerdict(const ModemReport& report) {
     std::ostringstream out;

@@ -4,15 +4,15 @@
 
 namespace varnholt {
 
-ModemSource::ModemSource(Clock& clock, SystemPlatform& system, bool simulate,
-                         const std::string& installFolder)
+ModemSource::ModemSource(Clock& clock, SystemPlatform& system, bool simulate)
     : clock_(clock), system_(system) {
     if (!simulate) {
         return;
     }
     bus_.emplace(clock, simulatedRegistry_);
     sim::ModemConfig config;
-    config.imageSet = installFolder;
+    // Against the generated set itself: a fault of the extraction must not pass.
+    config.imageResources = &generatedImageSet_;
     config.renumberOnRestart = true;
     modem_ = bus_->AddModem(config);
     simulatedPorts_.emplace(*bus_);

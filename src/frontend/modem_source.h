@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/embedded_resource_source.h"
 #include "platform/memory_registry.h"
 #include "platform/port_publishing.h"
 #include "platform/system_platform.h"
@@ -16,8 +17,7 @@ namespace varnholt {
 // where no driver does it, or a simulated one inside the process.
 class ModemSource {
   public:
-    ModemSource(Clock& clock, SystemPlatform& system, bool simulate,
-                const std::string& installFolder);
+    ModemSource(Clock& clock, SystemPlatform& system, bool simulate);
 
     // Starts following the real modem's ports; false with the reason when a setting is wrong.
     bool Start(const std::string& replugDeviceText, PortPublishing::Notice notice,
@@ -31,6 +31,7 @@ class ModemSource {
   private:
     Clock& clock_;
     SystemPlatform& system_;
+    EmbeddedResourceSource generatedImageSet_;
     MemoryRegistry simulatedRegistry_;
     std::optional<sim::ModemBus> bus_;
     std::optional<sim::InProcessSerialFactory> simulatedPorts_;

@@ -3,8 +3,11 @@
 #include <fstream>
 #include <iterator>
 
+#include "sim/byte_order.h"
 #include "sim/firmware_identity.h"
 #include "sim/hdlc.h"
+#include "sim/modem_report_text.h"
+#include "sim/modem_verdict.h"
 #include "sim_harness.h"
 #include "support/small_image_set.h"
 #include "support/temp_folder.h"
@@ -15,18 +18,6 @@ namespace {
 Bytes ReadFile(const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::binary);
     return Bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-}
-
-void PutBe(Bytes& bytes, uint32_t value, int size) {
-    for (int i = size - 1; i >= 0; --i) {
-        bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
-    }
-}
-
-void PutLe(Bytes& bytes, uint32_t value) {
-    for (int i = 0; i < 4; ++i) {
-        bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
-    }
 }
 
 Bytes Hello(std::string_view host = "QCOM fast download protocol host") {
@@ -100,11 +91,11 @@ class ModemDownloadTest : public ::testing::Test {
         const Bytes data = ReadFile(images_.Path() / image);
         for (size_t offset = 0; offset < data.size(); offset += 1024) {
             Bytes write{0x07};
-            PutLe(write, static_cast<uint32_t>(offset));
+            PutLe(write, static_cast<uint32_t>(offset), 4);
             write.insert(write.end(), data.begin() + offset,
                          data.begin() + offset + std::min<size_t>(1024, data.size() - offset));
             Bytes ack{0x08};
-            PutLe(ack, static_cast<uint32_t>(offset));
+            PutLe(ack, static_cast<uint32_t>(offset), 4);
             ASSERT_EQ(AskOne(write), ack);
         }
         ASSERT_EQ(AskOne({0x15}), Bytes{0x16});
@@ -214,6 +205,38 @@ TEST_F(ModemDownloadTest, ReportsAnImageThatDiffersFromItsFile) {
     ASSERT_EQ(AskOne({0x17, 0x01}), Bytes{0x18});
     ASSERT_EQ(AskOne({0x19, 0x01, 0x00}), (Bytes{0x1A, 0x00}));
     EXPECT_EQ(modem_->Report().flashed.at(std::string(image_file::kPartition)).matchesFile, false);
+}
+
+// Flash that no write reached holds zeros, which a file with zeros there would match: the gap is
+// flagged all the same, in the report and in the verdict.
+TEST_F(ModemDownloadTest, AnImageWithAGapDiffersFromItsFile) {
+    Bytes efs(3 * 1024, 0x5A);
+    std::fill(efs.begin() + 1024, efs.begin() + 2048, 0);
+    std::ofstream(images_.Path() / image_file::kEfs, std::ios::binary)
+        .write(reinterpret_cast<const char*>(efs.data()), static_cast<std::streamsize>(efs.size()));
+    BootDownloader();
+    LoadProgrammer();
+    ASSERT_EQ(AskOne(Hello()).at(0), 0x02);
+    ASSERT_EQ(AskOne({0x17, 0x01}), Bytes{0x18});
+    ASSERT_EQ(AskOne({0x19, 0x01, 0x00}), (Bytes{0x1A, 0x00}));
+    ASSERT_EQ(AskOne({0x1B, 0x09}), (Bytes{0x1C, 0x00}));
+    for (uint32_t offset : {0u, 2048u}) {
+        Bytes write{0x07};
+        PutLe(write, offset, 4);
+        write.insert(write.end(), efs.begin() + offset, efs.begin() + offset + 1024);
+        ASSERT_EQ(AskOne(write).at(0), 0x08);
+    }
+    ASSERT_EQ(AskOne({0x15}), Bytes{0x16});
+
+    const ModemReport report = modem_->Report();
+    const FlashedImage& image = report.flashed.at(std::string(image_file::kEfs));
+    EXPECT_EQ(image.matchesFile, true);
+    EXPECT_EQ(image.unwritten, 1024u);
+    EXPECT_NE(FormatReport(report).find("flashed efs.mbn 3072 closed differs unwritten 1024\n"),
+              std::string::npos);
+    EXPECT_NE(DescribeVerdict(report).find(
+                  "efs.mbn: 3072 bytes flashed, DIFFERS from its file (1024 bytes never written)"),
+              std::string::npos);
 }
 
 TEST_F(ModemDownloadTest, StreamFaultsReachTheHost) {

@@ -77,7 +77,7 @@ int Run(const Options& options) {
     TerminalMessageBoxes boxes(loop, form, input, std::cout, options.yes);
     LoopProcessExit processExit(loop);
     // The simulated modem stands in for the drivers and the hardware when asked.
-    ModemSource modem(clock, system, options.simulate, layout.InstallFolder());
+    ModemSource modem(clock, system, options.simulate);
     const auto notice = [&](const std::string& text) {
         loop.Invoke([&] {
             form.BreakLine();

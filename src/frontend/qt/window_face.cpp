@@ -86,7 +86,7 @@ int RunWindow(int argc, char** argv, const ProgramOptions& options) {
     QtForm form(ui, window);
     QtMessageBoxes boxes(ui, window);
     WindowProcessExit processExit;
-    ModemSource modem(clock, system, options.simulate, layout.InstallFolder());
+    ModemSource modem(clock, system, options.simulate);
     if (!modem.Start(
             ReplugDeviceText(settings.vendorId),
             [&](const std::string& text) { ShowNotice(window, text); }, reason)) {
