@@ -30,7 +30,7 @@ void DescribeNv(const ModemReport& report, std::ostream& out) {
     out << "NV items: " << heldData << " held data before the upgrade; ";
     const std::vector<uint16_t> changed = ChangedNvItems(report);
     if (changed.empty()) {
-        out << "every item reads as it did\n";
+        out << "every one holds the same data now\n";
         return;
     }
     out << changed.size() << " differ now:";
