@@ -1,9 +1,10 @@
-// The whole upgrade of the small image set in virtual time, in-process: with a modem that answers
+// The whole upgrade of the built image set in virtual time, in-process: with a modem that answers
 // at once and no quiet gap, what is left is the fixed waits (the floor no reply collection can go
 // below, AT answers still polled as the design says); with the simulator's usual 2 ms answers,
 // the fast pacing and the design's. Prints one line per run: name and virtual milliseconds.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <iostream>
 
 #include "upgrade_job_fixture.h"
@@ -20,6 +21,10 @@ struct FloorRun {
 class UpgradeFloor : public UpgradeJobFixture, public testing::WithParamInterface<FloorRun> {};
 
 TEST_P(UpgradeFloor, VirtualTimeOfAWholeUpgrade) {
+    for (const auto& image : std::filesystem::directory_iterator(VARNHOLT_IMAGE_SET_DIR)) {
+        std::filesystem::copy_file(image.path(), images_ / image.path().filename(),
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
     sim::ModemConfig config;
     config.replyLatencyMs = GetParam().replyLatencyMs;
     PlugInReady(config);
