@@ -91,6 +91,8 @@ void BackupAndRestore(benchmark::State& state) {
         const sim::ModemBus::Modem modem = bus.AddModem({});
         sim::InProcessSerialFactory devices(bus);
         PhoneLink link(devices.Create(), clock);
+        link.SetPacing({state.range(0) == 0 ? PacingMode::Design : PacingMode::Fast,
+                        Pacing::kDefaultQuietGapMs});
         link.Port().Open(5, 115200, 8, 1);
         LineRecord record{};
         SilentReporter reporter;
@@ -113,12 +115,16 @@ void BackupAndRestore(benchmark::State& state) {
     }
     std::filesystem::remove_all(folder);
     state.counters["virtual_s"] = virtualMs / 1000;
-    state.counters["floor_s"] = floorMs / 1000;
-    state.counters["fixed_waits_s"] = fixedWaitsMs / 1000;
-    state.counters["over_floor"] = virtualMs / floorMs;
+    if (state.range(0) == 0) {
+        state.counters["floor_s"] = floorMs / 1000;
+        state.counters["fixed_waits_s"] = fixedWaitsMs / 1000;
+        state.counters["over_floor"] = virtualMs / floorMs;
+    }
 }
 
-BENCHMARK(BackupAndRestore)->Unit(benchmark::kMillisecond);
+// Argument 0: the design's pacing, against the floor its polls set; 1: the fast pacing, whose
+// waits for replies cannot be told from fixed waits by their length, so only its time counts.
+BENCHMARK(BackupAndRestore)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
