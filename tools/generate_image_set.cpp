@@ -1,5 +1,6 @@
 // Writes the firmware image set that the program embeds: our own deterministic data with the
-// shapes the tool and the simulated modem rely on (sizes, headers, the image version block).
+// shapes the tool and the simulated modem rely on (sizes, headers, the image version block), by
+// the conventions the simulated modem checks them with.
 //
 //   generate_image_set <output folder> [--full-size]
 
@@ -14,16 +15,13 @@
 #include <vector>
 
 #include "imageset/generated_image_set.h"
+#include "sim/firmware_identity.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-constexpr std::array<uint8_t, 4> kVersionMarker = {0x2C, 0x1A, 0xBE, 0x6E};
-constexpr size_t kVersionTextOffset = 4;
-constexpr size_t kVersionTextSize = 60;
-constexpr size_t kBuildIdOffset = 64;
-constexpr size_t kBuildIdSize = 64;
+using varnholt::sim::kVersionBlockMarker;
 constexpr const char* kFirmwareVersion = "BD_NORDVIKDASTELV1.0.0B10";
 constexpr const char* kBuildId = "NORDVIKDASTEL_M6246_V1.0.0B10_20090302";
 
@@ -160,7 +158,8 @@ Bytes FlashProgrammer() {
 }
 
 bool HasMarkerAt(const Bytes& bytes, size_t offset) {
-    return std::memcmp(bytes.data() + offset, kVersionMarker.data(), kVersionMarker.size()) == 0;
+    return std::memcmp(bytes.data() + offset, kVersionBlockMarker.data(),
+                       kVersionBlockMarker.size()) == 0;
 }
 
 // An ELF32 little-endian ARM executable with two loadable segments; the image version block
@@ -201,10 +200,8 @@ Bytes ModemSoftware(const Sizes& sizes) {
             image[offset] ^= 0xFF;
     }
     const size_t block = sizes.amssMarkerOffset;
-    std::memset(image.data() + block, 0, kVersionTextOffset + kVersionTextSize + kBuildIdSize);
-    std::memcpy(image.data() + block, kVersionMarker.data(), kVersionMarker.size());
-    PutText(image, block + kVersionTextOffset, kFirmwareVersion);
-    PutText(image, block + kBuildIdOffset, kBuildId);
+    const auto versionBlock = varnholt::sim::MakeVersionBlock(kFirmwareVersion, kBuildId);
+    std::memcpy(image.data() + block, versionBlock.data(), versionBlock.size());
     return image;
 }
 
