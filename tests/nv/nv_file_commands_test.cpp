@@ -9,8 +9,8 @@
 #include "nv/file_bytes.h"
 #include "nv/nv_backup_inspection.h"
 #include "nv/nv_item_list.h"
+#include "nv/sim_backup_records.h"
 #include "platform/system_shared_file_access.h"
-#include "sim/nv_store.h"
 #include "support/fixed_local_time.h"
 #include "support/temp_folder.h"
 
@@ -21,17 +21,6 @@ namespace fs = std::filesystem;
 
 constexpr char kImei[] = "356938035643809";
 constexpr uint32_t kEsn = 0x80A1B2C3;
-
-// The records a backup of a modem with this store holds: each listed item as the store answers.
-NvBackupRecords RecordsOf(const sim::NvStore& store) {
-    NvBackupRecords records = *NewNvBackupRecords();
-    for (size_t i = 0; i < kNvItemListSize; ++i) {
-        const sim::NvReadResult read = store.Read(records[i].item);
-        records[i].status = read.status;
-        std::copy(read.data.begin(), read.data.end(), records[i].data.begin());
-    }
-    return records;
-}
 
 struct Output {
     int code;
@@ -84,7 +73,7 @@ class NvFileCommandsTest : public testing::Test {
     FixedLocalTime time_;
     SystemSharedFileAccess files_;
     NvBackupFileStore store_{time_, files_};
-    const NvBackupRecords healthy_ = RecordsOf(sim::DefaultNvStore(kImei, kEsn));
+    const NvBackupRecords healthy_ = BackupRecordsOf(sim::DefaultNvStore(kImei, kEsn));
 };
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -182,7 +171,7 @@ TEST_F(NvFileCommandsTest, DiffListsOnlyTheItemsThatDiffer) {
     EXPECT_EQ(Diff(a, Write("same.nvm", healthy_)).code, kNvCommandOk);
     EXPECT_EQ(Lines(Diff(a, a).out).back(), "The files hold the same items.");
 
-    NvBackupRecords other = RecordsOf(sim::DefaultNvStore("490154203237518", kEsn));
+    NvBackupRecords other = BackupRecordsOf(sim::DefaultNvStore("490154203237518", kEsn));
     other[440].status = NV_NOTACTIVE_S;  // item 2725 the second time
     other[440].data = {};
     const Output diff = Diff(a, Write("b.nvm", other));
@@ -245,7 +234,7 @@ TEST_F(NvFileCommandsTest, CheckGivesTheVerdictOfARestore) {
 }
 
 TEST_F(NvFileCommandsTest, ListGroupsTheBackupsByModemNewestFirst) {
-    const NvBackupRecords other = RecordsOf(sim::DefaultNvStore("490154203237518", 0x1234));
+    const NvBackupRecords other = BackupRecordsOf(sim::DefaultNvStore("490154203237518", 0x1234));
     const auto at = [](int minutes) {
         return fs::file_time_type::clock::now() - std::chrono::hours(24) +
                std::chrono::minutes(minutes);

@@ -2,9 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "nv/nv_item_list.h"
 #include "nv/nv_sim_fixture.h"
-#include "sim/nv_item_list.h"
+#include "nv/sim_backup_records.h"
 
 namespace varnholt {
 namespace {
@@ -32,15 +31,10 @@ class NvIdentityGuardTest : public NvSimFixture, public testing::WithParamInterf
   protected:
     // A backup as the upgrade writes it, of a modem with this identity.
     std::string WriteBackup(const std::string& imei, uint32_t esn) {
-        const sim::NvStore store = sim::DefaultNvStore(imei.empty() ? kImei : imei, esn);
-        NvBackupRecords records = *NewNvBackupRecords();
-        for (size_t i = 0; i < kNvItemListSize; ++i) {
-            const sim::NvReadResult read = store.Read(records[i].item);
-            records[i].status = read.status;
-            std::copy(read.data.begin(), read.data.end(), records[i].data.begin());
-            if (imei.empty() && records[i].item == 550) {
-                records[i] = {550, {}, NV_NOTACTIVE_S};
-            }
+        NvBackupRecords records =
+            BackupRecordsOf(sim::DefaultNvStore(imei.empty() ? kImei : imei, esn));
+        if (imei.empty()) {
+            records[714] = {550, {}, NV_NOTACTIVE_S};
         }
         const std::string path = File("Channel1.nvm");
         WriteBytes(path, EncodeNvBackupRecords(records));

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "nv/file_bytes.h"
-#include "nv/nv_item_list.h"
+#include "nv/sim_backup_records.h"
 #include "upgrade_job_fixture.h"
 
 namespace varnholt {
@@ -30,13 +30,7 @@ class RepairJobTest : public UpgradeJobFixture, public testing::WithParamInterfa
   protected:
     // The line's backup from before the upgrade that was cut off.
     void WriteGoodBackup() {
-        NvBackupRecords records = *NewNvBackupRecords();
-        for (size_t i = 0; i < kNvItemListSize; ++i) {
-            const sim::NvReadResult read = factory_.Read(records[i].item);
-            records[i].status = read.status;
-            std::copy(read.data.begin(), read.data.end(), records[i].data.begin());
-        }
-        WriteBytes(BackupPath(), EncodeNvBackupRecords(records));
+        WriteBytes(BackupPath(), EncodeNvBackupRecords(BackupRecordsOf(factory_)));
         goodBackup_ = ReadBytes(BackupPath());
     }
     std::string BackupPath() { return RecordText(Line().Record().nvBackupFilePath); }
