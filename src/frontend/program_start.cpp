@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "link/pacing.h"
 #include "platform/utf8_path.h"
 #include "worker/replug_device.h"
 
@@ -14,6 +15,11 @@ namespace varnholt {
 
 bool ReadProgramSettings(ProgramSettings& settings, std::string& reason) {
     if (!ServiceCodeFromEnvironment(settings.serviceCode, reason)) {
+        return false;
+    }
+    // The links take the pacing from the environment themselves; a wrong value stops here.
+    Pacing pacing;
+    if (!PacingFromEnvironment(pacing, reason)) {
         return false;
     }
     const std::optional<uint16_t> vendorId =
