@@ -104,7 +104,9 @@ bool PhoneLink::Transact(uint8_t tries, uint32_t timeoutMs) {
 
 bool PhoneLink::Attempt(uint32_t timeoutMs) {
     const uint32_t frameLength = static_cast<uint32_t>(frameLength_);
-    if (port_.Write(frame_.data(), frameLength) < frameLength) {
+    const uint32_t written = port_.Write(frame_.data(), frameLength);
+    portGone_ = written == 0;
+    if (written < frameLength) {
         lastError_ = kCannotSendText;
         return false;
     }

@@ -58,6 +58,9 @@ class PhoneLink {
     void SetLastError(std::string_view text);
     const std::string& LastError() const { return lastError_; }
     LinkMode Mode() const { return mode_; }
+    // The last attempt could not send a single byte: the port is closed or its device is gone
+    // (a modem unplugged or restarting).
+    bool PortGone() const { return portGone_; }
 
     // Frame and reply as they stand, for Raw-mode callers and tests.
     const uint8_t* FrameBuffer() const { return frame_.data(); }
@@ -171,6 +174,7 @@ class PhoneLink {
     std::string lastError_;
     std::string message_;
     LinkMode mode_ = LinkMode::Diag;
+    bool portGone_ = false;
     // Partition table or image header, sent after the request bytes.
     std::array<uint8_t, kSideBufferSize> side_{};
     int32_t sideLength_ = 0;

@@ -1,5 +1,7 @@
 #include "nv/nv_backup.h"
 
+#include <vector>
+
 #include "link/format_text.h"
 #include "nv/nv_item_list.h"
 #include "nv/prepare_nv_access.h"
@@ -11,14 +13,56 @@ constexpr int kReadTries = 3;
 constexpr uint32_t kReadRetryWaitMs = 100;
 constexpr int kProgressFrom = 10;
 constexpr int kProgressSpan = 20;
+// How many runs of missed items a failure text names.
+constexpr size_t kNamedRuns = 12;
 
+// Once the port is gone, further tries only wait for nothing.
 void ReadItem(NvLine& nv, NvItemRecord& record) {
     for (int attempt = 0; attempt < kReadTries; ++attempt) {
-        if (nv.link.NvRead(record.item, record.data, record.status)) {
+        if (nv.link.NvRead(record.item, record.data, record.status) || nv.link.PortGone()) {
             return;
         }
         nv.clock.Sleep(kReadRetryWaitMs);
     }
+}
+
+// The items from `from` on were never asked for: they got no answer either.
+void MarkUnread(NvBackupRecords& records, size_t from) {
+    for (size_t i = from; i < records.size() && !EndsNvRecords(records[i]); ++i) {
+        records[i].status = NV_RWOPFAILED_S;
+    }
+}
+
+// Items that got no valid answer at all; an NV status is an answer.
+std::vector<uint16_t> MissedItems(const NvBackupRecords& records) {
+    std::vector<uint16_t> missed;
+    for (size_t i = 0; i < records.size() && !EndsNvRecords(records[i]); ++i) {
+        if (records[i].status == NV_RWOPFAILED_S) {
+            missed.push_back(records[i].item);
+        }
+    }
+    return missed;
+}
+
+// "2552, 2585-2586": runs of consecutive ids as ranges, the first few runs only.
+std::string ItemsText(const std::vector<uint16_t>& items) {
+    std::string text;
+    size_t runs = 0;
+    for (size_t first = 0; first < items.size(); ++runs) {
+        size_t last = first;
+        while (last + 1 < items.size() && items[last + 1] == items[last] + 1) {
+            ++last;
+        }
+        if (runs == kNamedRuns) {
+            return text + ", ...";
+        }
+        text += (text.empty() ? "" : ", ") + std::to_string(items[first]);
+        if (last > first) {
+            text += "-" + std::to_string(items[last]);
+        }
+        first = last + 1;
+    }
+    return text;
 }
 
 bool AnyItemRead(const NvBackupRecords& records) {
@@ -53,6 +97,7 @@ bool BackupNvItems(NvLine& nv, const std::string& path, std::string& failure) {
     }
     PrepareNvAccess(nv);
     const auto records = NewNvBackupRecords();
+    std::string missReason;  // why the last item without an answer got none
     for (size_t i = 0; i < records->size(); ++i) {
         nv.ShowRecordProgress(kProgressFrom, kProgressSpan, i);
         NvItemRecord& record = (*records)[i];
@@ -61,6 +106,14 @@ bool BackupNvItems(NvLine& nv, const std::string& path, std::string& failure) {
         }
         ReadItem(nv, record);
         nv.Log(FormatText("Backup NV ID = %d", record.item));
+        if (record.status != NV_RWOPFAILED_S) {
+            continue;
+        }
+        missReason = nv.link.LastError();
+        if (nv.link.PortGone()) {
+            MarkUnread(*records, i + 1);
+            break;
+        }
     }
     // A file without a single item would pass for a backup, and the flash would then erase the
     // only copy of the modem's calibration.
@@ -68,6 +121,24 @@ bool BackupNvItems(NvLine& nv, const std::string& path, std::string& failure) {
         failure = FormatText(
             "No NV item could be read from the modem, the NV backup file was not written: %s",
             nv.link.LastError().c_str());
+        nv.Log(failure);
+        return false;
+    }
+    // The restore skips every record without data: an upgrade on such a backup loses the items.
+    const std::vector<uint16_t> missed = MissedItems(*records);
+    if (!missed.empty()) {
+        std::string kept;
+        try {
+            kept = "this backup was kept as " + nv.files.KeepIncomplete(path, *records);
+        } catch (const FileException& error) {
+            kept =
+                "this backup could not be kept: " + FileErrorText(error.Cause(), error.FileName());
+        }
+        failure = FormatText(
+            "NV backup incomplete, %d items got no valid answer from the modem: %s; the NV backup "
+            "file was left as it was and %s, Since %s",
+            static_cast<int>(missed.size()), ItemsText(missed).c_str(), kept.c_str(),
+            missReason.c_str());
         nv.Log(failure);
         return false;
     }

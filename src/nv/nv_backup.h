@@ -7,8 +7,10 @@
 namespace varnholt {
 
 // Reads every listed NV item from the line's modem and writes the NV backup file. False, with
-// the reason in `failure`, when no item at all could be read (nothing is written then, so an
-// earlier backup stays the one in force) or when the file could not be written.
+// the reason in `failure`, when the file could not be written, when no item at all could be
+// read, or when any item got no valid answer (an NV status is an answer); the earlier backup then
+// stays the one in force, and a backup with missing items is kept only under a dated name marked
+// incomplete. The reads stop at once when the port is gone.
 bool BackupNvItems(NvLine& nv, const std::string& path, std::string& failure);
 
 }  // namespace varnholt

@@ -91,6 +91,19 @@ std::optional<std::vector<uint8_t>> ReadBackupBytes(const fs::path& path,
     return bytes;
 }
 
+// The name itself when no file has it yet, else the first free one with "-2", "-3", ... before
+// the extension.
+fs::path FreeName(const fs::path& name) {
+    fs::path free = name;
+    std::error_code code;
+    for (int copy = 2; fs::exists(free, code); ++copy) {
+        free = name.parent_path() / name.stem();
+        free += "-" + std::to_string(copy);
+        free += name.extension();
+    }
+    return free;
+}
+
 std::string TwoDigits(int value) {
     char text[8];
     std::snprintf(text, sizeof text, "%02d", value);
@@ -210,17 +223,8 @@ void NvBackupFileStore::Replace(const fs::path& from, const fs::path& to) {
     }
 }
 
-// Copied through a temporary name, so that a dated name always holds a whole backup.
 fs::path NvBackupFileStore::DatedCopyPath(const fs::path& path, const std::string& modem) {
-    const fs::path dated = KeptBackupPath(path, modem, localTime_.Now());
-    fs::path kept = dated;
-    std::error_code code;
-    for (int copy = 2; fs::exists(kept, code); ++copy) {
-        kept = dated.parent_path() / dated.stem();
-        kept += "-" + std::to_string(copy);
-        kept += dated.extension();
-    }
-    return kept;
+    return FreeName(KeptBackupPath(path, modem, localTime_.Now()));
 }
 
 void NvBackupFileStore::KeepEarlierBackup(const fs::path& path) {
@@ -234,10 +238,31 @@ void NvBackupFileStore::KeepEarlierBackup(const fs::path& path) {
     }
     auto records = std::make_unique<NvBackupRecords>();
     DecodeNvBackupRecords(earlier->data(), *records);
-    const fs::path kept = DatedCopyPath(path, IdentityNamePart(IdentityOfRecords(*records)));
+    WriteDatedCopy(DatedCopyPath(path, IdentityNamePart(IdentityOfRecords(*records))), *earlier);
+}
+
+std::string NvBackupFileStore::KeepIncomplete(const std::string& pathText,
+                                              const NvBackupRecords& records) {
+    const fs::path path = PathFromUtf8(pathText);
+    fs::path dated =
+        KeptBackupPath(path, IdentityNamePart(IdentityOfRecords(records)), localTime_.Now());
+    dated.replace_extension();
+    dated += "-incomplete";
+    dated += path.extension();
+    const fs::path kept = FreeName(dated);
+    try {
+        WriteDatedCopy(kept, EncodeNvBackupRecords(records));
+    } catch (const FileException& error) {
+        throw FileException(error.Cause(), Utf8FromPath(kept));
+    }
+    return Utf8FromPath(kept);
+}
+
+// Through a temporary name, so that a dated name always holds a whole backup.
+void NvBackupFileStore::WriteDatedCopy(const fs::path& kept, const std::vector<uint8_t>& bytes) {
     const fs::path temporary = TemporaryPath(kept);
     try {
-        WriteFlushed(temporary, *earlier);
+        WriteFlushed(temporary, bytes);
         Replace(temporary, kept);
     } catch (const FileException&) {
         RemoveQuietly(temporary);

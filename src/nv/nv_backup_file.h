@@ -42,6 +42,10 @@ class NvBackupFileStore {
                                         const std::string& modem);
     // Throws where Write would fail to create its files; touches no existing file.
     void CheckWritable(const std::string& path);
+    // Keeps a backup that must not replace the file at `path` (items are missing from it) beside
+    // it under a dated name marked incomplete, for inspection; returns that name. The file at
+    // `path` is not touched.
+    std::string KeepIncomplete(const std::string& path, const NvBackupRecords& records);
 
   protected:
     // Creates the file (truncating one left by an interrupted write) and writes all bytes.
@@ -51,6 +55,7 @@ class NvBackupFileStore {
     void WriteFlushed(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
     void Replace(const std::filesystem::path& from, const std::filesystem::path& to);
     void KeepEarlierBackup(const std::filesystem::path& path);
+    void WriteDatedCopy(const std::filesystem::path& kept, const std::vector<uint8_t>& bytes);
 
     LocalTimeSource& localTime_;
     SharedFileAccess& files_;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 
 #include "nv/nv_item_list.h"
 #include "nv/nv_sim_fixture.h"
@@ -81,16 +83,114 @@ TEST_F(NvBackupTest, ReadsAndLogsTheDoubledItemsTwice) {
     EXPECT_EQ(Logged().size(), 1u + 715u);  // the image search, then one per entry
 }
 
-TEST_F(NvBackupTest, KeepsTheItemsReadBeforeTheModemFellSilent) {
-    Plug({.faults = {Fault{.kind = RequestKind::NvRead, .first = 700, .times = 0}}});
-    ASSERT_TRUE(Backup());
-    const auto records = FileRecords();
-    EXPECT_EQ((*records)[600].status, NV_DONE_S);
-    EXPECT_NE((*records)[600].data, NvData{});
-    EXPECT_EQ((*records)[714].item, 550);
-    EXPECT_EQ((*records)[714].status, NV_RWOPFAILED_S);
-    EXPECT_EQ((*records)[714].data, NvData{});
+// Items that got no valid answer: the modem refused them, fell silent, or its port went away.
+struct MissedCase {
+    const char* name;
+    std::vector<Fault> faults;
+    std::optional<uint16_t> goneAfter;  // the modem vanishes once this item is logged
+    std::string missed;                 // as the failure names them
+    std::string copy;                   // the name of the incomplete copy
+};
+
+void PrintTo(const MissedCase& c, std::ostream* out) {
+    *out << c.name;
 }
+
+// Logs as the recorder does, and unplugs the modem for good once the given item was read.
+class UnpluggingReporter : public RecordingReporter {
+  public:
+    UnpluggingReporter(std::optional<uint16_t> item, std::function<void()> unplug)
+        : trigger_(item ? "Backup NV ID = " + std::to_string(*item) : ""),
+          unplug_(std::move(unplug)) {}
+
+    void LogLine(int line, const std::string& text, bool stamped) override {
+        RecordingReporter::LogLine(line, text, stamped);
+        if (text == trigger_) {
+            unplug_();
+        }
+    }
+
+  private:
+    const std::string trigger_;
+    const std::function<void()> unplug_;
+};
+
+class NvBackupMissedTest : public NvBackupTest, public testing::WithParamInterface<MissedCase> {};
+
+TEST_P(NvBackupMissedTest, FailsKeepsTheEarlierFileAndTheNewOneOnlyAsAnIncompleteCopy) {
+    const MissedCase& c = GetParam();
+    const std::vector<uint8_t> earlier(kNvBackupFileSize, 0x5A);
+    WriteBytes(path_, earlier);
+    Plug({.faults = c.faults});
+    const sim::NvStore held = Report().nvNow;
+    UnpluggingReporter reporter(c.goneAfter, [this] {
+        modem_->AddFault({.kind = RequestKind::Restart, .action = FaultAction::NeverReturn});
+        ASSERT_TRUE(link_.ResetPhone());
+        clock_.Sleep(1000);  // gone by now
+    });
+    NvLine nv{0, link_, record_, reporter, clock_, boxes_, files_};
+
+    const uint64_t start = clock_.Now();
+    EXPECT_FALSE(BackupNvItems(nv, path_, failure_));
+    const uint64_t took = clock_.Now() - start;
+
+    EXPECT_EQ(ReadBytes(path_), earlier);
+    const std::string copy = File(c.copy);
+    EXPECT_EQ(failure_.rfind("NV backup incomplete, ", 0), 0u) << failure_;
+    EXPECT_NE(failure_.find("got no valid answer from the modem: " + c.missed + ";"),
+              std::string::npos)
+        << failure_;
+    EXPECT_NE(failure_.find("this backup was kept as " + copy), std::string::npos) << failure_;
+    const auto records = NewNvBackupRecords();
+    ASSERT_TRUE(files_.Read(copy, *records));
+    std::optional<size_t> firstMissed;
+    for (size_t i = 0; i < kNvItemListSize; ++i) {
+        const NvItemRecord& record = (*records)[i];
+        if (record.status == NV_RWOPFAILED_S) {
+            firstMissed = firstMissed.value_or(i);
+            EXPECT_EQ(record.data, NvData{}) << record.item;
+        } else {
+            EXPECT_EQ(record.status, held.Read(record.item).status) << record.item;
+            EXPECT_EQ(record.data, held.Read(record.item).data) << record.item;
+        }
+    }
+    ASSERT_TRUE(firstMissed);
+    if (c.goneAfter) {
+        // The first item that finds the port gone is the last one asked for.
+        size_t asked = 0;
+        for (const auto& call : reporter.Calls("LogLine")) {
+            asked += call.text.rfind("Backup NV ID = ", 0) == 0;
+        }
+        EXPECT_EQ(asked, *firstMissed + 1);
+        EXPECT_LT(took, 60000u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modems, NvBackupMissedTest,
+    testing::Values(MissedCase{"Refused",
+                               {{.kind = RequestKind::NvRead,
+                                 .first = 350,
+                                 .times = 30,
+                                 .action = FaultAction::DiagError,
+                                 .value = 0x13}},
+                               std::nullopt,
+                               "2585-2587",
+                               "Channel1-356938035643809-20080927-140503-incomplete.nvm"},
+                    // Without item 550 read, the copy is named after the ESN.
+                    MissedCase{"FallenSilent",
+                               {{.kind = RequestKind::NvRead, .first = 700, .times = 0}},
+                               std::nullopt,
+                               "6300-6324, 550",
+                               "Channel1-esn80a1b2c3-20080927-140503-incomplete.nvm"},
+                    MissedCase{
+                        "Unplugged",
+                        {},
+                        2552,
+                        "2585-2592, 2553-2584, 2593-2648, 2724-2741, 2743, 2745, 2749, 2770-2777, "
+                        "3059-3062, 3502-3505, 3650-3651, 3675, ...",
+                        "Channel1-esn80a1b2c3-20080927-140503-incomplete.nvm"}),
+    [](const testing::TestParamInfo<MissedCase>& info) { return info.param.name; });
 
 TEST_F(NvBackupTest, AFolderThatCannotTakeTheFileFailsBeforeTheModemIsAsked) {
     Plug();
@@ -104,13 +204,13 @@ TEST_F(NvBackupTest, AFolderThatCannotTakeTheFileFailsBeforeTheModemIsAsked) {
     EXPECT_EQ(Logged().back(), "线路 1 失败,保存数据到 " + path_ + " (5)");
 }
 
-// A modem that answers NV reads with nothing but errors, or one that went away: a restart from
-// which it never returns. (A modem that keeps its port but stays silent fails the same way, only
-// nine link time-outs per item slower.)
+// A modem that answers NV reads with nothing but NV errors, or one that went away: a restart from
+// which it never returns.
 struct NothingReadCase {
     const char* name;
     Fault fault;
     bool gone;
+    const char* reason;  // the last failed read, in the failure
 };
 
 void PrintTo(const NothingReadCase& c, std::ostream* out) {
@@ -130,7 +230,7 @@ TEST_P(NvBackupOfNothingTest, LeavesTheEarlierBackupInForce) {
     EXPECT_FALSE(Backup());
     EXPECT_EQ(ReadBytes(path_), std::vector<uint8_t>(98328, 0x5A));
     EXPECT_EQ(failure_.rfind("No NV item could be read from the modem", 0), 0u) << failure_;
-    EXPECT_NE(failure_.find("cannot read #550 NV"), std::string::npos) << failure_;
+    EXPECT_NE(failure_.find(GetParam().reason), std::string::npos) << failure_;
     EXPECT_EQ(Logged().back(), failure_);
     EXPECT_TRUE(BoxTexts().empty());
 }
@@ -141,9 +241,13 @@ INSTANTIATE_TEST_SUITE_P(
         NothingReadCase{
             "OnlyErrors",
             {.kind = RequestKind::NvRead, .times = 0, .action = FaultAction::NvStatus, .value = 4},
-            false},
-        NothingReadCase{
-            "Gone", {.kind = RequestKind::Restart, .action = FaultAction::NeverReturn}, true}),
+            false,
+            "cannot read #550 NV Item, since Command failed"},
+        // The port is gone: the first item tells, and nothing more is asked.
+        NothingReadCase{"Gone",
+                        {.kind = RequestKind::Restart, .action = FaultAction::NeverReturn},
+                        true,
+                        "cannot read #0 NVItem, since Port Cannot Send desired data to the Phone"}),
     [](const testing::TestParamInfo<NothingReadCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -134,6 +134,19 @@ INSTANTIATE_TEST_SUITE_P(
             [](auto& t) { t.AddFault(Every(RequestKind::NvRead, FaultAction::NvStatus, 5)); },
             NvRestoreMode::RfOnly, "No NV item could be read from the modem", Outcome::Failed,
             Reset::None, true, true},
+        // The link stays up, but three items that hold data get no valid answer.
+        FailureCase{"NvItemsMissed",
+                    [](auto& t) {
+                        t.AddFault({.kind = RequestKind::NvRead,
+                                    .first = 350,
+                                    .times = 30,
+                                    .action = FaultAction::DiagError,
+                                    .value = 0x13});
+                    },
+                    NvRestoreMode::RfAndImei,
+                    "NV backup incomplete, 3 items got no valid answer from the modem: 2552, "
+                    "2585-2586;",
+                    Outcome::Failed, Reset::None, true, true},
         FailureCase{
             "DownloadModeRefused",
             [](auto& t) { t.AddFault(Every(RequestKind::Diag5C, FaultAction::DiagError, 0x13)); },
