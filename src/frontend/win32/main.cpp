@@ -54,7 +54,7 @@ int Run(HINSTANCE instance, const ProgramOptions& options) {
     RealClock clock;
     SystemPlatform system = MakeSystemPlatform(clock);
     const InstallLayout layout = PlatformInstallLayout();
-    ModemSource modem(clock, system, options.simulate, layout.InstallFolder());
+    ModemSource modem(clock, system, options.simulate);
     if (!modem.Start(ReplugDeviceText(settings.vendorId), ShowStartError, reason)) {
         ShowStartError(reason);
         return 2;
