@@ -25,8 +25,8 @@ namespace {
 constexpr uint32_t kSearchLimitMs = 180000;
 constexpr uint32_t kSearchRoundWaitMs = 2000;
 
-// Nothing when no modem answered in time, or when `refusal` says why nothing may be sent to the
-// modem that was found.
+// Nothing when no modem answered in time or the line was asked to stop, or when `refusal` says
+// why nothing may be sent to the modem that was found.
 std::optional<ModemStage> FindModemInAnyStage(LineContext& context, std::string& refusal) {
     Clock& clock = context.Bench().TheClock();
     const uint32_t start = clock.TickCount();
@@ -46,7 +46,7 @@ std::optional<ModemStage> FindModemInAnyStage(LineContext& context, std::string&
             }
         }
         const uint32_t elapsed = clock.TickCount() - start;
-        if (elapsed >= kSearchLimitMs) {
+        if (elapsed >= kSearchLimitMs || !context.IsBusy()) {
             return std::nullopt;
         }
         char text[160];
@@ -135,6 +135,10 @@ void RunRepairJob(LineContext& context, UpgradeServices& services) {
     if (!refusal.empty()) {
         EndUpgradeRun(context, {std::move(refusal), Outcome::Failed, false});
         ShowGeneratedImageSetRefusal(context.Bench().Boxes());
+        return;
+    }
+    if (!stage && !context.IsBusy()) {
+        EndUpgradeRun(context, {"action stop!", Outcome::Stopped, false});
         return;
     }
     if (!stage) {

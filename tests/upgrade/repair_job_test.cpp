@@ -123,5 +123,16 @@ TEST_F(RepairJobTest, AModemThatNeverAnswersEndsTheRepairAfterItsTimeLimit) {
               texts.end());
 }
 
+TEST_F(RepairJobTest, AStopRequestEndsTheSearchForTheModem) {
+    Line().SetBusy(false);
+    const uint64_t started = clock_.Now();
+    RunRepair();
+    EXPECT_LT(clock_.Now() - started, 10000u);
+    ASSERT_EQ(view_.finished_.size(), 1u);
+    EXPECT_EQ(view_.finished_[0].text, "action stop!");
+    EXPECT_EQ(view_.finished_[0].outcome, Outcome::Stopped);
+    EXPECT_TRUE(boxes_.ShownBoxes().empty());
+}
+
 }  // namespace
 }  // namespace varnholt
