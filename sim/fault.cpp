@@ -8,7 +8,7 @@ namespace varnholt::sim {
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, FaultAction>, 16> kActions = {{
+constexpr std::array<std::pair<std::string_view, FaultAction>, 18> kActions = {{
     {"silence", FaultAction::Silence},
     {"delay", FaultAction::Delay},
     {"diagerror", FaultAction::DiagError},
@@ -20,6 +20,8 @@ constexpr std::array<std::pair<std::string_view, FaultAction>, 16> kActions = {{
     {"noclosingflag", FaultAction::NoClosingFlag},
     {"split", FaultAction::Split},
     {"merge", FaultAction::MergeWithNext},
+    {"bytes", FaultAction::Trickle},
+    {"twice", FaultAction::Twice},
     {"noreply", FaultAction::DropReply},
     {"checkresult", FaultAction::CheckResult},
     {"aterror", FaultAction::AtError},

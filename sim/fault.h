@@ -24,6 +24,8 @@ enum class FaultAction {
     NoClosingFlag,  // the reply lacks its closing flag
     Split,          // the reply comes in two halves, the second value ms (default 60) later
     MergeWithNext,  // the reply is held back and comes in one piece with the next reply
+    Trickle,        // the reply comes one byte at a time, value ms (default 5) apart
+    Twice,          // the reply comes a second time, value ms after the first
     DropReply,      // the request is carried out but not answered
     CheckResult,    // the download check answers with result value
     AtError,        // the AT command is answered ERROR

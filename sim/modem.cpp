@@ -14,6 +14,7 @@ namespace {
 constexpr uint64_t kGoneAfterResetMs = 100;
 // A split reply's second half follows after more than one poll interval of the host.
 constexpr uint32_t kDefaultSplitGapMs = 60;
+constexpr uint32_t kDefaultTrickleGapMs = 5;
 // Input without any frame end is dropped beyond this, as a driver's buffer would overflow.
 constexpr size_t kMaxPendingInput = 8192;
 
@@ -325,6 +326,16 @@ void SimulatedModem::Emit(PortRole role, std::optional<Reply> reply, const Excha
 
     const uint64_t due =
         now_ + config_.replyLatencyMs + exchange.Value(FaultAction::Delay).value_or(0);
+    if (auto gap = exchange.Value(FaultAction::Trickle)) {
+        const uint32_t step = *gap ? *gap : kDefaultTrickleGapMs;
+        for (size_t i = 0; i < bytes.size(); ++i) {
+            port.output.emplace(due + i * step, std::vector<uint8_t>{bytes[i]});
+        }
+        return;
+    }
+    if (auto gap = exchange.Value(FaultAction::Twice)) {
+        port.output.emplace(due + *gap, bytes);
+    }
     if (auto gap = exchange.Value(FaultAction::Split); gap && bytes.size() > 1) {
         const auto half = bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() / 2);
         port.output.emplace(due, std::vector<uint8_t>(bytes.begin(), half));

@@ -209,6 +209,9 @@ TEST(ModemDiagFaultTest, FaultsChangeTheReply) {
         {FaultAction::Delay, 100, {}, good},
         {FaultAction::Split, 0, Bytes(good.begin(), good.begin() + good.size() / 2), good},
         {FaultAction::MergeWithNext, 0, {}, twice},
+        {FaultAction::Twice, 0, twice, good},
+        // One byte every 5 ms: four of them within the exchange's 20 ms.
+        {FaultAction::Trickle, 0, Bytes(good.begin(), good.begin() + 4), {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.action));
@@ -217,7 +220,9 @@ TEST(ModemDiagFaultTest, FaultsChangeTheReply) {
             {.faults = {{.kind = RequestKind::DiagEsn, .action = c.action, .value = c.value}}});
         auto port = sim.OpenPort(5);
         EXPECT_EQ(sim.Exchange(*port, esn), c.first);
-        EXPECT_EQ(sim.Exchange(*port, esn), c.second);
+        if (!c.second.empty()) {
+            EXPECT_EQ(sim.Exchange(*port, esn), c.second);
+        }
     }
 }
 
