@@ -1,0 +1,375 @@
+// The tool and the simulated modem as separate processes over pseudo-terminals, in real time,
+// each case in folders of its own: processes killed at the worst moments, a modem that dies, an
+// NV folder that cannot take the backup. After each: no backup lost, the next run works, and the
+// service code never shows.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/mount.h>
+
+#include <algorithm>
+#include <fstream>
+#include <optional>
+#include <regex>
+#include <thread>
+
+#include "child_process.h"
+#include "nv/nv_item_record.h"
+#include "support/temp_folder.h"
+
+namespace varnholt {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr const char* kServiceCode = "123456";
+constexpr const char* kFound = "[START]";
+constexpr const char* kFactoryBuildId = "M6246B-NORDVIK-1.0.0B06";
+constexpr const char* kSuccess = "Uppdatering klar!";
+constexpr const char* kErrorBox = "Fel i nedladdningsprocessen. Var god, försök igen!";
+constexpr auto kUpgradeLimit = 400s;
+
+std::vector<uint8_t> EarlierBackup() {
+    std::vector<uint8_t> bytes(kNvBackupFileSize);
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<uint8_t>(i * 7 + 3);
+    }
+    return bytes;
+}
+
+std::vector<uint8_t> ReadBytes(const fs::path& file) {
+    const std::string text = ReadWholeFile(file);
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+void WriteBytes(const fs::path& file, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+}
+
+size_t CountEntries(const fs::path& folder) {
+    return static_cast<size_t>(std::distance(fs::directory_iterator(folder), {}));
+}
+
+// One case's folders, the simulator and the tool.
+class FaultRig {
+  public:
+    FaultRig() {
+        for (const fs::path& folder : {state_, NvFolder(), work_}) {
+            fs::create_directories(folder);
+        }
+    }
+    ~FaultRig() {
+        tool_.reset();
+        sim_.reset();
+        if (mounted_) {
+            umount2(NvFolder().c_str(), MNT_DETACH);
+        }
+    }
+
+    fs::path NvFolder() const { return temp_.Path() / "data" / "varnholt"; }
+    fs::path NvFile() const { return NvFolder() / "Channel1.nvm"; }
+    fs::path LogFolder() const { return work_ / "Logs"; }
+    fs::path ToolOutput() const { return temp_.Path() / ("tool" + std::to_string(runs_) + ".txt"); }
+    ChildProcess& Tool() { return *tool_; }
+
+    void StartSim(std::vector<std::string> faults = {}) {
+        std::vector<std::string> argv = {
+            VARNHOLT_SIM_PROGRAM, "--state", state_.string(), "--renumber",
+            "--restart-ms",       "1000",    "--spc",         kServiceCode};
+        for (const std::string& fault : faults) {
+            argv.insert(argv.end(), {"--fault", fault});
+        }
+        sim_.emplace(argv, std::map<std::string, std::string>{}, temp_.Path(),
+                     temp_.Path() / ("sim" + std::to_string(++sims_) + ".txt"));
+    }
+    void KillSim() { sim_.reset(); }
+
+    // With pressStart the tool is told to press START itself and to end after the job; without,
+    // the test presses it through the terminal.
+    void StartTool(bool pressStart) {
+        ++runs_;
+        answeredBoxes_ = 0;
+        std::vector<std::string> argv = {VARNHOLT_TOOL_PROGRAM, "--terminal"};
+        if (pressStart) {
+            argv.push_back("--yes");
+        }
+        tool_.emplace(
+            argv,
+            std::map<std::string, std::string>{{"VARNHOLT_STATE_DIR", state_.string()},
+                                               {"XDG_DATA_HOME", (temp_.Path() / "data").string()},
+                                               {"VARNHOLT_SPC", kServiceCode}},
+            work_, ToolOutput());
+    }
+    bool ToolShows(const std::string& text, std::chrono::seconds limit = kUpgradeLimit) {
+        return WaitForText(ToolOutput(), text, limit);
+    }
+    // Waits for the text as an operator would: every message box on the way gets its Enter.
+    bool ToolShowsAnsweringBoxes(const std::string& text, std::chrono::seconds limit) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end) {
+            const std::string output = ReadWholeFile(ToolOutput());
+            size_t boxes = 0;
+            for (size_t at = output.find(kBoxPrompt); at != std::string::npos;
+                 at = output.find(kBoxPrompt, at + 1)) {
+                ++boxes;
+            }
+            for (; answeredBoxes_ < boxes; ++answeredBoxes_) {
+                tool_->Type("");
+            }
+            if (output.find(text) != std::string::npos) {
+                return true;
+            }
+            std::this_thread::sleep_for(100ms);
+        }
+        return false;
+    }
+
+    // A whole upgrade run by a tool of its own, to its exit code.
+    int RunUpgrade() {
+        StartTool(true);
+        return tool_->Wait(kUpgradeLimit);
+    }
+
+    // A tmpfs of its own as the NV folder; false where the machine does not allow mounting.
+    bool MountNvFolder(const std::string& options) {
+        mounted_ = mount("tmpfs", NvFolder().c_str(), "tmpfs", 0, options.c_str()) == 0;
+        return mounted_;
+    }
+    bool RemountNvFolder(unsigned long flags, const std::string& options) {
+        return mount("tmpfs", NvFolder().c_str(), "tmpfs", MS_REMOUNT | flags, options.c_str()) ==
+               0;
+    }
+
+    // Every file the case wrote: outputs of both programs, ActionLogs, backups.
+    std::string EverythingWritten() const {
+        std::string all;
+        for (const auto& entry : fs::recursive_directory_iterator(temp_.Path())) {
+            if (entry.is_regular_file()) {
+                all += ReadWholeFile(entry.path());
+            }
+        }
+        return all;
+    }
+    // The end of every output and the ActionLogs, for a case that failed.
+    std::string Diagnostics() const {
+        std::string text = "==> NV folder:";
+        for (const auto& entry : fs::directory_iterator(NvFolder())) {
+            text += " " + entry.path().filename().string();
+        }
+        text += "\n";
+        for (const auto& entry : fs::recursive_directory_iterator(temp_.Path())) {
+            const std::string name = entry.path().filename().string();
+            if (entry.is_regular_file() && (name.ends_with(".txt"))) {
+                const std::string content = ReadWholeFile(entry.path());
+                text += "==> " + entry.path().string() + "\n" +
+                        content.substr(content.size() > 3000 ? content.size() - 3000 : 0) + "\n";
+            }
+        }
+        return text;
+    }
+    // Text of the ActionLogs written so far.
+    std::string ActionLogs() const {
+        std::string all;
+        if (fs::is_directory(LogFolder())) {
+            for (const auto& entry : fs::directory_iterator(LogFolder())) {
+                all += ReadWholeFile(entry.path());
+            }
+        }
+        return all;
+    }
+    // The dated copies of earlier backups and the temporary files of unfinished ones.
+    std::vector<fs::path> NvFilesMatching(const std::string& pattern) const {
+        std::vector<fs::path> found;
+        const std::regex name(pattern);
+        for (const auto& entry : fs::directory_iterator(NvFolder())) {
+            if (std::regex_match(entry.path().filename().string(), name)) {
+                found.push_back(entry.path());
+            }
+        }
+        return found;
+    }
+    bool HasDatedCopyOf(const std::vector<uint8_t>& bytes) const {
+        const auto copies = NvFilesMatching(R"(Channel1-.+\.nvm)");
+        return std::any_of(copies.begin(), copies.end(),
+                           [&](const fs::path& copy) { return ReadBytes(copy) == bytes; });
+    }
+    std::vector<fs::path> TemporaryFiles() const { return NvFilesMatching(R"(.*\.tmp.*)"); }
+
+  private:
+    TempFolder temp_;
+    fs::path state_ = temp_.Path() / "state";
+    fs::path work_ = temp_.Path() / "work";
+    std::optional<ChildProcess> sim_;
+    std::optional<ChildProcess> tool_;
+    static constexpr const char* kBoxPrompt = "Tryck Enter (OK)";
+    size_t answeredBoxes_ = 0;
+    int runs_ = 0;
+    int sims_ = 0;
+    bool mounted_ = false;
+};
+
+class FaultMatrix : public testing::Test {
+  protected:
+    void TearDown() override {
+        if (HasFailure()) {
+            std::cout << rig_.Diagnostics();
+        }
+        EXPECT_EQ(rig_.EverythingWritten().find(kServiceCode), std::string::npos)
+            << "the service code appears in what the case wrote";
+    }
+    // The next run after a fault upgrades the modem; it leaves a complete backup and no
+    // temporary file.
+    void ExpectNextRunWorks() {
+        EXPECT_EQ(rig_.RunUpgrade(), 0);
+        EXPECT_TRUE(rig_.ToolShows(kSuccess, 1s));
+        EXPECT_EQ(fs::file_size(rig_.NvFile()), kNvBackupFileSize);
+        EXPECT_TRUE(rig_.TemporaryFiles().empty());
+    }
+
+    FaultRig rig_;
+};
+
+TEST_F(FaultMatrix, ToolKilledDuringTheBackupReadsKeepsTheEarlierBackup) {
+    const std::vector<uint8_t> earlier = EarlierBackup();
+    WriteBytes(rig_.NvFile(), earlier);
+    rig_.StartSim();
+    rig_.StartTool(true);
+    ASSERT_TRUE(rig_.ToolShows("Backup NV ID = 2055"));
+    rig_.Tool().Kill();
+    EXPECT_EQ(ReadBytes(rig_.NvFile()), earlier);
+
+    // What a kill between the temporary file's write and its rename leaves behind.
+    WriteBytes(rig_.NvFolder() / "Channel1.nvm.tmp", std::vector<uint8_t>(5000, 0xEE));
+    ExpectNextRunWorks();
+    EXPECT_NE(ReadBytes(rig_.NvFile()), earlier);
+    EXPECT_TRUE(rig_.HasDatedCopyOf(earlier));
+}
+
+TEST_F(FaultMatrix, ToolKilledDuringTheFlashLeavesTheNewCompleteBackup) {
+    const std::vector<uint8_t> earlier = EarlierBackup();
+    WriteBytes(rig_.NvFile(), earlier);
+    rig_.StartSim();
+    rig_.StartTool(true);
+    ASSERT_TRUE(rig_.ToolShows("Download software..."));
+    rig_.Tool().Kill();
+    const std::vector<uint8_t> backup = ReadBytes(rig_.NvFile());
+    EXPECT_EQ(backup.size(), kNvBackupFileSize);
+    EXPECT_NE(backup, earlier);
+    EXPECT_TRUE(rig_.HasDatedCopyOf(earlier));
+    EXPECT_TRUE(rig_.TemporaryFiles().empty());
+
+    // A modem left in its flash programmer comes back through a power cycle.
+    rig_.KillSim();
+    rig_.StartSim();
+    ExpectNextRunWorks();
+    EXPECT_TRUE(rig_.HasDatedCopyOf(backup));
+}
+
+TEST_F(FaultMatrix, ToolKilledDuringTheRestoreKeepsTheBackupItRestoresFrom) {
+    rig_.StartSim();
+    rig_.StartTool(true);
+    ASSERT_TRUE(rig_.ToolShows("Restore NV items ID ="));
+    const std::vector<uint8_t> backup = ReadBytes(rig_.NvFile());
+    rig_.Tool().Kill();
+    EXPECT_EQ(backup.size(), kNvBackupFileSize);
+    EXPECT_EQ(ReadBytes(rig_.NvFile()), backup);
+
+    EXPECT_TRUE(rig_.TemporaryFiles().empty());
+}
+
+TEST_F(FaultMatrix, ModemDyingDuringTheFlashFailsTheJobAndIsFoundAgain) {
+    const std::vector<uint8_t> earlier = EarlierBackup();
+    WriteBytes(rig_.NvFile(), earlier);
+    rig_.StartSim();
+    rig_.StartTool(false);
+    ASSERT_TRUE(rig_.ToolShows(kFound, 30s));
+    // Descriptors and threads of the tool, the fewest seen over two seconds: threads that come
+    // and go for a moment (a port probe, the terminal's reader) are not the tool's standing ones.
+    const auto census = [&] {
+        const fs::path proc = fs::path("/proc") / std::to_string(rig_.Tool().Pid());
+        std::pair<size_t, size_t> fewest{SIZE_MAX, SIZE_MAX};
+        for (int sample = 0; sample < 20; ++sample) {
+            fewest.first = std::min(fewest.first, CountEntries(proc / "fd"));
+            fewest.second = std::min(fewest.second, CountEntries(proc / "task"));
+            std::this_thread::sleep_for(100ms);
+        }
+        return fewest;
+    };
+    const auto before = census();
+    rig_.Tool().Type("");
+    ASSERT_TRUE(rig_.ToolShows("Download software..."));
+    rig_.KillSim();
+
+    ASSERT_TRUE(rig_.ToolShowsAnsweringBoxes(kErrorBox, 300s));
+    const size_t failedAt = ReadWholeFile(rig_.ToolOutput()).size();
+    EXPECT_NE(rig_.ActionLogs().find("Download software..."), std::string::npos);
+    EXPECT_EQ(fs::file_size(rig_.NvFile()), kNvBackupFileSize);
+    EXPECT_TRUE(rig_.HasDatedCopyOf(earlier));
+
+    ASSERT_TRUE(WaitForTextAfter(rig_.ToolOutput(), failedAt, "No Phone", 60s));
+    const size_t lostAt = ReadWholeFile(rig_.ToolOutput()).size();
+    rig_.StartSim();
+    ASSERT_TRUE(WaitForTextAfter(rig_.ToolOutput(), lostAt, kFactoryBuildId, 60s));
+    // Once the search thread has its ports again: the same descriptors as before the job, and the
+    // same threads but the re-plug thread, which ends for good when the first job starts.
+    std::this_thread::sleep_for(3s);
+    const auto after = census();
+    EXPECT_EQ(after.first, before.first);
+    EXPECT_EQ(after.second, before.second - 1);
+    rig_.Tool().Signal(SIGTERM);
+    EXPECT_EQ(rig_.Tool().Wait(30s), 0);
+}
+
+struct FolderFault {
+    const char* name;
+    // Makes the mounted NV folder unfit for the backup once the tool has started.
+    bool (*spoil)(FaultRig&);
+};
+
+void PrintTo(const FolderFault& fault, std::ostream* os) {
+    *os << fault.name;
+}
+
+class NvFolderFault : public FaultMatrix, public testing::WithParamInterface<FolderFault> {};
+
+TEST_P(NvFolderFault, TheBackupFailsCleanlyAndTheEarlierOneStays) {
+    if (!rig_.MountNvFolder("size=16m")) {
+        GTEST_SKIP() << "this machine does not allow mounting a tmpfs";
+    }
+    const std::vector<uint8_t> earlier = EarlierBackup();
+    WriteBytes(rig_.NvFile(), earlier);
+    rig_.StartSim();
+    rig_.StartTool(false);
+    ASSERT_TRUE(rig_.ToolShows(kFound, 30s));
+    ASSERT_TRUE(GetParam().spoil(rig_));
+    rig_.Tool().Type("");
+    ASSERT_TRUE(rig_.ToolShowsAnsweringBoxes(kErrorBox, 200s));
+    EXPECT_EQ(ReadBytes(rig_.NvFile()), earlier);
+    const std::string log = rig_.ActionLogs();
+    EXPECT_NE(log.find(rig_.NvFile().filename().string()), std::string::npos)
+        << "the log names the file";
+    EXPECT_EQ(log.find("Download software..."), std::string::npos)
+        << "nothing is flashed without a backup";
+    rig_.Tool().Signal(SIGTERM);
+    EXPECT_EQ(rig_.Tool().Wait(30s), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, NvFolderFault,
+    testing::Values(FolderFault{"ReadOnly",
+                                [](FaultRig& rig) { return rig.RemountNvFolder(MS_RDONLY, ""); }},
+                    FolderFault{"Full",
+                                [](FaultRig& rig) {
+                                    std::ofstream filler(rig.NvFolder() / "filler",
+                                                         std::ios::binary);
+                                    const std::vector<char> block(65536, 0);
+                                    while (filler.write(block.data(), block.size())) {
+                                    }
+                                    return true;
+                                }}),
+    [](const testing::TestParamInfo<FolderFault>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace varnholt
