@@ -322,6 +322,30 @@ TEST_F(FaultMatrix, ModemDyingDuringTheFlashFailsTheJobAndIsFoundAgain) {
     EXPECT_EQ(rig_.Tool().Wait(30s), 0);
 }
 
+TEST_F(FaultMatrix, ModemDyingDuringTheBackupFailsItAndKeepsTheEarlierOne) {
+    const std::vector<uint8_t> earlier = EarlierBackup();
+    WriteBytes(rig_.NvFile(), earlier);
+    rig_.StartSim();
+    rig_.StartTool(false);
+    ASSERT_TRUE(rig_.ToolShows(kFound, 30s));
+    rig_.Tool().Type("");
+    ASSERT_TRUE(rig_.ToolShows("Backup NV ID = 2055"));
+    rig_.KillSim();
+
+    ASSERT_TRUE(rig_.ToolShowsAnsweringBoxes(kErrorBox, 300s));
+    const size_t failedAt = ReadWholeFile(rig_.ToolOutput()).size();
+    EXPECT_EQ(ReadBytes(rig_.NvFile()), earlier);
+    EXPECT_TRUE(rig_.TemporaryFiles().empty());
+    EXPECT_NE(rig_.ActionLogs().find("Backup NV ID = 2055"), std::string::npos);
+    EXPECT_EQ(rig_.ActionLogs().find("Download armprg.bin"), std::string::npos)
+        << "nothing was flashed";
+
+    rig_.StartSim();
+    EXPECT_TRUE(WaitForTextAfter(rig_.ToolOutput(), failedAt, kFactoryBuildId, 60s));
+    rig_.Tool().Signal(SIGTERM);
+    EXPECT_EQ(rig_.Tool().Wait(30s), 0);
+}
+
 struct FolderFault {
     const char* name;
     // Makes the mounted NV folder unfit for the backup once the tool has started.
