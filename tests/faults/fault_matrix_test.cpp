@@ -219,6 +219,12 @@ class FaultMatrix : public testing::Test {
         EXPECT_EQ(rig_.EverythingWritten().find(kServiceCode), std::string::npos)
             << "the service code appears in what the case wrote";
     }
+    // A backup from an earlier run in the NV folder, before the tool starts.
+    std::vector<uint8_t> SeedEarlierBackup() {
+        std::vector<uint8_t> earlier = EarlierBackup();
+        WriteBytes(rig_.NvFile(), earlier);
+        return earlier;
+    }
     // The next run after a fault upgrades the modem; it leaves a complete backup and no
     // temporary file.
     void ExpectNextRunWorks() {
@@ -232,8 +238,7 @@ class FaultMatrix : public testing::Test {
 };
 
 TEST_F(FaultMatrix, ToolKilledDuringTheBackupReadsKeepsTheEarlierBackup) {
-    const std::vector<uint8_t> earlier = EarlierBackup();
-    WriteBytes(rig_.NvFile(), earlier);
+    const std::vector<uint8_t> earlier = SeedEarlierBackup();
     rig_.StartSim();
     rig_.StartTool(true);
     ASSERT_TRUE(rig_.ToolShows("Backup NV ID = 2055"));
@@ -248,8 +253,7 @@ TEST_F(FaultMatrix, ToolKilledDuringTheBackupReadsKeepsTheEarlierBackup) {
 }
 
 TEST_F(FaultMatrix, ToolKilledDuringTheFlashLeavesTheNewCompleteBackup) {
-    const std::vector<uint8_t> earlier = EarlierBackup();
-    WriteBytes(rig_.NvFile(), earlier);
+    const std::vector<uint8_t> earlier = SeedEarlierBackup();
     rig_.StartSim();
     rig_.StartTool(true);
     ASSERT_TRUE(rig_.ToolShows("Download software..."));
@@ -280,8 +284,7 @@ TEST_F(FaultMatrix, ToolKilledDuringTheRestoreKeepsTheBackupItRestoresFrom) {
 }
 
 TEST_F(FaultMatrix, ModemDyingDuringTheFlashFailsTheJobAndIsFoundAgain) {
-    const std::vector<uint8_t> earlier = EarlierBackup();
-    WriteBytes(rig_.NvFile(), earlier);
+    const std::vector<uint8_t> earlier = SeedEarlierBackup();
     rig_.StartSim();
     rig_.StartTool(false);
     ASSERT_TRUE(rig_.ToolShows(kFound, 30s));
@@ -323,8 +326,7 @@ TEST_F(FaultMatrix, ModemDyingDuringTheFlashFailsTheJobAndIsFoundAgain) {
 }
 
 TEST_F(FaultMatrix, ModemDyingDuringTheBackupFailsItAndKeepsTheEarlierOne) {
-    const std::vector<uint8_t> earlier = EarlierBackup();
-    WriteBytes(rig_.NvFile(), earlier);
+    const std::vector<uint8_t> earlier = SeedEarlierBackup();
     rig_.StartSim();
     rig_.StartTool(false);
     ASSERT_TRUE(rig_.ToolShows(kFound, 30s));
@@ -362,8 +364,7 @@ TEST_P(NvFolderFault, TheBackupFailsCleanlyAndTheEarlierOneStays) {
     if (!rig_.MountNvFolder("size=16m")) {
         GTEST_SKIP() << "this machine does not allow mounting a tmpfs";
     }
-    const std::vector<uint8_t> earlier = EarlierBackup();
-    WriteBytes(rig_.NvFile(), earlier);
+    const std::vector<uint8_t> earlier = SeedEarlierBackup();
     rig_.StartSim();
     rig_.StartTool(false);
     ASSERT_TRUE(rig_.ToolShows(kFound, 30s));
