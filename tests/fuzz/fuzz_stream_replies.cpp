@@ -15,7 +15,7 @@ namespace varnholt::fuzz {
 namespace {
 
 constexpr uint8_t kErrorReply = 0x0D;
-// Longer replies than the engine can hold are only asked not to crash it.
+// Longer replies than the engine can hold, closed or not, are only asked not to crash it.
 constexpr size_t kLongestJudgedReply = 1000;
 
 void Require(bool holds) {
@@ -37,7 +37,13 @@ uint32_t Le32(const std::vector<uint8_t>& bytes, size_t at) {
 // when some reply is too long to judge.
 bool ExpectedFailure(const std::vector<uint8_t>& received, std::string& failure) {
     failure.clear();
-    for (const std::vector<uint8_t>& inside : ReferenceSplitStream(received)) {
+    size_t unclosed = 0;
+    const std::vector<std::vector<uint8_t>> replies = ReferenceSplitStream(received, unclosed);
+    // The engine refuses a reply still open beyond what it can hold, as too large.
+    if (unclosed > kLongestJudgedReply) {
+        return false;
+    }
+    for (const std::vector<uint8_t>& inside : replies) {
         if (inside.size() > kLongestJudgedReply) {
             return false;
         }

@@ -57,7 +57,8 @@ DecodedReply ReferenceDecodeReply(const std::vector<uint8_t>& received, bool fra
     return ReferenceDecodeInside(inside);
 }
 
-std::vector<std::vector<uint8_t>> ReferenceSplitStream(const std::vector<uint8_t>& received) {
+std::vector<std::vector<uint8_t>> ReferenceSplitStream(const std::vector<uint8_t>& received,
+                                                       size_t& unclosed) {
     std::vector<std::vector<uint8_t>> replies;
     bool open = !received.empty() && received.front() != kFlag;
     std::vector<uint8_t> inside;
@@ -74,6 +75,7 @@ std::vector<std::vector<uint8_t>> ReferenceSplitStream(const std::vector<uint8_t
         }
         open = !open;
     }
+    unclosed = open ? inside.size() : 0;
     return replies;
 }
 

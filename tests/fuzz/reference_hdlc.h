@@ -31,7 +31,9 @@ DecodedReply ReferenceDecodeInside(const std::vector<uint8_t>& inside);
 
 // The replies of a stream write's window: a missing first flag is put in front; a flag opens a
 // reply when none is open and closes the open one otherwise; what follows the last unclosed flag
-// is no reply yet. Gives the inside of each complete reply, in order.
-std::vector<std::vector<uint8_t>> ReferenceSplitStream(const std::vector<uint8_t>& received);
+// is no reply yet. Gives the inside of each complete reply, in order, and in unclosed the bytes
+// of the reply still open at the end (0 when none is).
+std::vector<std::vector<uint8_t>> ReferenceSplitStream(const std::vector<uint8_t>& received,
+                                                       size_t& unclosed);
 
 }  // namespace varnholt::fuzz
