@@ -104,6 +104,8 @@ bool PhoneLink::Transact(uint8_t tries, uint32_t timeoutMs) {
 
 bool PhoneLink::Attempt(uint32_t timeoutMs) {
     const uint32_t frameLength = static_cast<uint32_t>(frameLength_);
+    // The write discards unread input, and with it the rest of any open streaming reply.
+    ForgetStreamReply();
     const uint32_t written = port_.Write(frame_.data(), frameLength);
     portGone_ = written == 0;
     if (written < frameLength) {

@@ -143,9 +143,13 @@ class PhoneLink {
     // read(buffer, maxLength).
     template <typename Read>
     bool CheckStreamInput(uint32_t count, Read&& read);
-    // Checks the complete replies in reply_[0, length); sets openStart to where a reply that is
-    // still open begins (length when none is).
-    bool CheckStreamReplies(size_t length, size_t& openStart);
+    // Splits the streaming replies on their flags one byte at a time; a reply still open when a
+    // window ends is completed by the next write's window. False for a damaged or error reply.
+    bool TakeStreamByte(uint8_t byte, bool windowStart);
+    // Judges the reply between two flags in streamReply_.
+    bool CheckStreamReply();
+    // Drops a reply that is still open: its bytes are gone from the port or judged already.
+    void ForgetStreamReply();
     // Asks for an identification text: the reply's characters from start, up to a zero and at
     // most limit of them, into out (limit + 1 bytes, zeroed first).
     bool GetIdentText(uint8_t code, size_t start, size_t limit, char* out);
@@ -164,6 +168,9 @@ class PhoneLink {
     Pacing pacing_ = ProcessPacing();
     // The fast pacing's received bytes; kept to keep its capacity.
     std::vector<uint8_t> collected_;
+    // The streaming reply that has its opening flag and waits for its closing one.
+    std::vector<uint8_t> streamReply_;
+    bool streamReplyOpen_ = false;
     // Byte 0 the command code, then its parameters in wire order.
     std::array<uint8_t, kRequestAreaSize> request_{};
     size_t requestLength_ = 0;

@@ -150,70 +150,75 @@ bool PhoneLink::StreamSend(uint32_t windowMs) {
     });
 }
 
-// Reads in pieces that fit the reply buffer; a reply cut by a piece's end moves to the front and
-// is completed by the next piece.
+// Reads in pieces that fit the reply buffer. Where a piece ends has no meaning: the stream is split
+// on its flags as a whole.
 template <typename Read>
 bool PhoneLink::CheckStreamInput(uint32_t count, Read&& read) {
     uint32_t remaining = count;
-    size_t carried = 0;
+    bool windowStart = true;
     while (remaining > 0) {
-        if (carried == reply_.size()) {
-            lastError_ = kTooLargeText;
-            return false;
-        }
-        const uint32_t room = static_cast<uint32_t>(reply_.size() - carried);
-        const uint32_t got = read(reply_.data() + carried, std::min(remaining, room));
+        const uint32_t got =
+            read(reply_.data(), std::min(remaining, static_cast<uint32_t>(reply_.size())));
         if (got == 0) {
             break;
         }
         remaining -= got;
-        const size_t length = carried + got;
-        size_t openStart = length;
-        if (!CheckStreamReplies(length, openStart)) {
-            return false;
+        for (uint32_t i = 0; i < got; ++i) {
+            if (!TakeStreamByte(reply_[i], windowStart)) {
+                ForgetStreamReply();
+                return false;
+            }
+            windowStart = false;
         }
-        carried = length - openStart;
-        std::memmove(reply_.data(), reply_.data() + openStart, carried);
     }
     replyLength_ = 0;
     return true;
 }
 
-bool PhoneLink::CheckStreamReplies(size_t length, size_t& openStart) {
-    // A first byte other than a flag is taken as the inside of a reply whose opening flag was lost.
-    bool open = reply_[0] != kHdlcFlag;
-    openStart = 0;
-    size_t payloadStart = 0;
-    for (size_t i = 0; i < length; ++i) {
-        if (reply_[i] != kHdlcFlag) {
-            continue;
+bool PhoneLink::TakeStreamByte(uint8_t byte, bool windowStart) {
+    if (byte != kHdlcFlag) {
+        // A window that begins inside a reply has lost that reply's opening flag.
+        if (windowStart) {
+            streamReplyOpen_ = true;
         }
-        if (!open) {
-            open = true;
-            openStart = i;
-            payloadStart = i + 1;
-            continue;
+        if (!streamReplyOpen_) {
+            return true;  // outside every reply
         }
-        // A closing flag ends this reply and never opens the next one.
-        open = false;
-        uint8_t* payload = &reply_[payloadStart];
-        const size_t n = Unstuff(payload, i - payloadStart, payload);
-        if (n < kMinReply) {
-            lastError_ = kNoPayloadText;
+        if (streamReply_.size() == kMaxReply) {
+            lastError_ = kTooLargeText;
             return false;
         }
-        if (!HasGoodFcs(payload, n)) {
-            lastError_ = kStreamCrcText;
-            return false;
-        }
-        if (!CheckStreamPayload(payload, n - 2)) {
-            return false;
-        }
+        streamReply_.push_back(byte);
+        return true;
     }
-    if (!open) {
-        openStart = length;
+    if (!streamReplyOpen_) {
+        streamReplyOpen_ = true;
+        return true;
     }
-    return true;
+    // A closing flag ends this reply and never opens the next one.
+    streamReplyOpen_ = false;
+    const bool accepted = CheckStreamReply();
+    streamReply_.clear();
+    return accepted;
+}
+
+bool PhoneLink::CheckStreamReply() {
+    uint8_t* reply = streamReply_.data();
+    const size_t n = Unstuff(reply, streamReply_.size(), reply);
+    if (n < kMinReply) {
+        lastError_ = kNoPayloadText;
+        return false;
+    }
+    if (!HasGoodFcs(reply, n)) {
+        lastError_ = kStreamCrcText;
+        return false;
+    }
+    return CheckStreamPayload(reply, n - 2);
+}
+
+void PhoneLink::ForgetStreamReply() {
+    streamReplyOpen_ = false;
+    streamReply_.clear();
 }
 
 }  // namespace varnholt

@@ -95,6 +95,29 @@ TEST_F(LinkTest, StreamWriteReadsABacklogInPieces) {
               "Write a Block of Data to Memory Failed, Since Write-verify failed");
 }
 
+// Bytes between two replies, cut by the end of a 1024-byte read: they belong to no reply.
+TEST_F(LinkTest, StreamRepliesAreSplitOnFlagsWhereverTheReadsEnd) {
+    const Bytes junk(1020, 0x55);
+    peer_->Queue(Concat({kAck1000, junk, kAck1400}));
+    EXPECT_TRUE(link_.StreamWrite(kBlock, 0x1000, 16));
+
+    peer_->Queue(Concat({kAck1000, junk, kWriteVerifyFailed}));
+    EXPECT_FALSE(link_.StreamWrite(kBlock, 0x1000, 16));
+    EXPECT_EQ(link_.LastError(),
+              "Write a Block of Data to Memory Failed, Since Write-verify failed");
+}
+
+TEST_F(LinkTest, AStreamReplyWhoseTailComesWithTheNextWriteIsOneReply) {
+    for (const Bytes& reply : {kAck1000, kWriteVerifyFailed}) {
+        peer_->Queue(Bytes(reply.begin(), reply.begin() + 4));
+        EXPECT_TRUE(link_.StreamWrite(kBlock, 0x1000, 16));
+        peer_->Queue(Bytes(reply.begin() + 4, reply.end()));
+        EXPECT_EQ(link_.StreamWrite(kBlock, 0x1400, 16), reply == kAck1000);
+    }
+    EXPECT_EQ(link_.LastError(),
+              "Write a Block of Data to Memory Failed, Since Write-verify failed");
+}
+
 TEST_F(LinkTest, StreamWriteThatCannotBeSentOrIsTooLarge) {
     peer_->ShortenWrites(1, 10);
     EXPECT_FALSE(link_.StreamWrite(kBlock, 0x1000, 1024));
