@@ -133,6 +133,20 @@ INSTANTIATE_TEST_SUITE_P(
         return "Status" + std::to_string(info.param.status);
     });
 
+// The modem pauses 20 ms inside an NV reply: the 30 ms poll of NV requests waits it out where
+// the 10 ms poll of other requests would take half a reply.
+TEST_F(LinkTest, AnNvReplyWithAPauseInsideIsTakenWhole) {
+    const Bytes reply = NvReply(0x26, 550, 0xA5, NV_DONE_S);
+    peer_->SetResponder([reply](const Bytes&) {
+        return std::vector<ScriptedPeer::Reply>{{5, Bytes(reply.begin(), reply.begin() + 60)},
+                                                {25, Bytes(reply.begin() + 60, reply.end())}};
+    });
+    NvData data{};
+    uint16_t status = 0;
+    EXPECT_TRUE(link_.NvRead(550, data, status));
+    EXPECT_EQ(WriteCount(), 1u);
+}
+
 // A late reply to the request for item 22 comes while item 23 is asked for.
 TEST_F(LinkTest, AnNvReplyForAnotherItemIsAFailedAttemptInBothDirections) {
     NvData data;
