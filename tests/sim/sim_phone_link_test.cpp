@@ -281,8 +281,8 @@ TEST_F(SimDownloadFaultTest, StreamWriteFaults) {
         {"corrupted crc", FaultAction::CorruptCrc, 0, false,
          "Write a Block of Data to Memory Failed, Since the Received Data is Wrong with CRC "
          "Checksum"},
-        {"missing acknowledgement", FaultAction::DropReply, 0, true, "time is 30"},
-        {"late acknowledgement", FaultAction::Delay, 3500, true, "time is 30"},
+        {"missing acknowledgement", FaultAction::DropReply, 0, true, "time is "},
+        {"late acknowledgement", FaultAction::Delay, 3500, true, "time is "},
     };
     uint32_t address = 0;
     for (const auto& c : cases) {
@@ -290,6 +290,10 @@ TEST_F(SimDownloadFaultTest, StreamWriteFaults) {
         modem_->AddFault({.kind = RequestKind::StreamWrite, .action = c.action, .value = c.value});
         EXPECT_EQ(WriteBlock(address), c.written);
         EXPECT_EQ(link_.LastError().substr(0, c.text.size()), c.text);
+        if (c.written) {
+            // No acknowledgement within the window: it ran its whole 3000 ms.
+            EXPECT_GE(std::stoi(link_.LastError().substr(c.text.size())), 3000);
+        }
         address += 16;
         sim_.clock.Sleep(1000);
     }
