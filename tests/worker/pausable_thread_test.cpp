@@ -22,12 +22,14 @@ struct Rounds {
                 ++done;
                 clock.Sleep(1000);
             }
+            left = true;
         });
     }
 
     VirtualClock& clock;
     std::atomic<bool> inExchange{false};
     std::atomic<int> done{0};
+    std::atomic<bool> left{false};  // the body saw a checkpoint say stop
     PausableThread thread;
 };
 
@@ -76,7 +78,7 @@ TEST(PausableThread, StopEndsAPausedBody) {
     clock.Sleep(2000);
     rounds.thread.Pause();
     rounds.thread.Stop();  // would hang if the held body were not let go
-    SUCCEED();
+    EXPECT_TRUE(rounds.left);
 }
 
 }  // namespace
