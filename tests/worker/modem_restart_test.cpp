@@ -52,5 +52,19 @@ TEST(RestartModem, GivesUpOnAModemThatNeverComesBack) {
     EXPECT_FALSE(lab.Line().Link().LastError().empty());
 }
 
+// Its ports come back, but its software never answers: sixty passes, then the restart fails.
+TEST(RestartModem, GivesUpAfterSixtyPassesOnAModemThatNeverAnswers) {
+    LineBench lab;
+    sim::ModemConfig config;
+    config.faults.push_back({.kind = RequestKind::DiagEsn, .times = 0});
+    config.faults.push_back({.kind = RequestKind::QcDmg, .times = 0});
+    auto modem = ProgrammerRunning(lab, config);
+
+    EXPECT_FALSE(RestartModem(lab.Line()));
+    // Each pass: a wait of 1,000 ms, the AT port opened, the DIAG port probed (ESN, switch, ESN).
+    EXPECT_EQ(Seen(modem, RequestKind::DiagEsn).size(), 2u * 60u);
+    EXPECT_EQ(lab.Line().GetPhoneState(), PhoneState::NoPhone);
+}
+
 }  // namespace
 }  // namespace varnholt
