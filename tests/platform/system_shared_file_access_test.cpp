@@ -8,30 +8,30 @@
 namespace varnholt {
 namespace {
 
-TEST(SystemSharedFileAccessTest, AReplaceTakesTheNewBytesUnderTheOldName) {
-    TempFolder folder;
-    SystemSharedFileAccess files;
-    const std::filesystem::path from = folder.Path() / "new.tmp";
-    const std::filesystem::path to = folder.Path() / "kept.nvm";
-    WriteBytes(Utf8FromPath(to), {1, 2, 3});
-    WriteBytes(Utf8FromPath(from), {4, 5});
+// A kept file with three bytes, and the name a new one is written under first.
+class SystemSharedFileAccessTest : public testing::Test {
+  protected:
+    void SetUp() override { WriteBytes(Utf8FromPath(kept_), {1, 2, 3}); }
+    std::vector<uint8_t> Kept() const { return ReadBytes(Utf8FromPath(kept_)); }
 
-    EXPECT_FALSE(files.FlushToDisk(from));
-    EXPECT_FALSE(files.ReplaceDurably(from, to));
-    EXPECT_EQ(ReadBytes(Utf8FromPath(to)), (std::vector<uint8_t>{4, 5}));
-    EXPECT_FALSE(std::filesystem::exists(from));
+    TempFolder folder_;
+    SystemSharedFileAccess files_;
+    const std::filesystem::path fresh_ = folder_.Path() / "new.tmp";
+    const std::filesystem::path kept_ = folder_.Path() / "kept.nvm";
+};
+
+TEST_F(SystemSharedFileAccessTest, AReplaceTakesTheNewBytesUnderTheOldName) {
+    WriteBytes(Utf8FromPath(fresh_), {4, 5});
+    EXPECT_FALSE(files_.FlushToDisk(fresh_));
+    EXPECT_FALSE(files_.ReplaceDurably(fresh_, kept_));
+    EXPECT_EQ(Kept(), (std::vector<uint8_t>{4, 5}));
+    EXPECT_FALSE(std::filesystem::exists(fresh_));
 }
 
-TEST(SystemSharedFileAccessTest, AMissingFileIsAnErrorAndChangesNothing) {
-    TempFolder folder;
-    SystemSharedFileAccess files;
-    const std::filesystem::path missing = folder.Path() / "missing.tmp";
-    const std::filesystem::path to = folder.Path() / "kept.nvm";
-    WriteBytes(Utf8FromPath(to), {1, 2, 3});
-
-    EXPECT_TRUE(files.FlushToDisk(missing));
-    EXPECT_TRUE(files.ReplaceDurably(missing, to));
-    EXPECT_EQ(ReadBytes(Utf8FromPath(to)), (std::vector<uint8_t>{1, 2, 3}));
+TEST_F(SystemSharedFileAccessTest, AMissingFileIsAnErrorAndChangesNothing) {
+    EXPECT_TRUE(files_.FlushToDisk(fresh_));
+    EXPECT_TRUE(files_.ReplaceDurably(fresh_, kept_));
+    EXPECT_EQ(Kept(), (std::vector<uint8_t>{1, 2, 3}));
 }
 
 }  // namespace
