@@ -8,13 +8,13 @@ namespace varnholt {
 bool PrepareInstallFolder(const InstallLayout& layout, ProcessExit& exit) {
     for (const std::string& level : layout.folderLevels) {
         if (!EnsureDirectory(level)) {
-            exit.Exit(0, "Cannot create the install folder " + level);
+            exit.Exit(kExitNoInstallFolder, "Cannot create the install folder " + level);
             return false;
         }
     }
     if (!FitsLineRecord(layout.InstallFolder())) {
-        exit.Exit(0, "The install folder " + layout.InstallFolder() +
-                         " is too long for the image paths of a line record");
+        exit.Exit(kExitNoInstallFolder, "The install folder " + layout.InstallFolder() +
+                                            " is too long for the image paths of a line record");
         return false;
     }
     return true;

@@ -15,14 +15,27 @@ std::string TimeStampText(const LocalTime& time) {
 }  // namespace
 
 void LineTranscript::Append(const std::string& text) {
-    text_ += text;
-    text_ += '\n';
+    AppendEntry(text, text);
 }
 
 void LineTranscript::AppendStamped(const LocalTime& time, const std::string& text) {
-    text_ += TimeStampText(time);
-    text_ += kStampSeparator;
-    Append(text);
+    AppendEntry(TimeStampText(time) + kStampSeparator + text, text);
+}
+
+void LineTranscript::Replace(std::string text) {
+    text_ = std::move(text);
+    if (watcher_) {
+        const std::string shown = text_.ends_with('\n') ? text_.substr(0, text_.size() - 1) : text_;
+        watcher_(shown, shown);
+    }
+}
+
+void LineTranscript::AppendEntry(const std::string& entry, const std::string& text) {
+    text_ += entry;
+    text_ += '\n';
+    if (watcher_) {
+        watcher_(entry, text);
+    }
 }
 
 }  // namespace varnholt

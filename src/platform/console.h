@@ -6,4 +6,7 @@ namespace varnholt {
 // the erase-line sequence); switches that on where the console needs it.
 bool ConsoleRedrawsInPlace();
 
+// Whether standard input is a terminal, where a question can be asked and answered.
+bool InputIsTerminal();
+
 }  // namespace varnholt

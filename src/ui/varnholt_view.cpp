@@ -103,7 +103,7 @@ bool CVarnholtView::CheckSingleInstance() {
     }
     services_.boxes.Show("Programmet körs redan. Var god stäng detta och starta på nytt!", "Fel",
                          BoxIcon::Error, BoxButtons::Ok);
-    services_.processExit.Exit(0, "another instance is running");
+    services_.processExit.Exit(kExitNotAlone, "another instance is running");
     return false;
 }
 

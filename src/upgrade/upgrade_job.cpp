@@ -31,7 +31,7 @@ void EndProcessWhenOtherLinesIdle(LineContext& context, ProcessExit& processExit
     while (OtherLinesBusy(context)) {
         context.Wait(kIdlePollMs);
     }
-    processExit.Exit(0, "");
+    processExit.Exit(kExitUpgraded, "");
 }
 
 void Succeed(LineContext& context, UpgradeServices& services, uint32_t startTick) {

@@ -46,7 +46,7 @@ TEST(PrepareInstallFolderTest, EndsTheProcessWhenALevelCannotBeCreated) {
 
     EXPECT_FALSE(PrepareInstallFolder({{service, install}, "ResetUSB.lib"}, exit));
 
-    EXPECT_EQ(exit.codes, std::vector<int>({0}));
+    EXPECT_EQ(exit.codes, std::vector<int>({kExitNoInstallFolder}));
     EXPECT_EQ(exit.reasons,
               std::vector<std::string>({"Cannot create the install folder " + service}));
     EXPECT_FALSE(std::filesystem::exists(temp.Path() / "missing"));
@@ -59,7 +59,7 @@ TEST(PrepareInstallFolderTest, EndsTheProcessWhenTheImagePathsWouldNotFitTheLine
 
     EXPECT_FALSE(PrepareInstallFolder({{install}, "ResetUSB.lib"}, exit));
 
-    EXPECT_EQ(exit.codes, std::vector<int>({0}));
+    EXPECT_EQ(exit.codes, std::vector<int>({kExitNoInstallFolder}));
 }
 
 }  // namespace

@@ -46,5 +46,19 @@ TEST(LineTranscriptTest, EntryFormat) {
     }
 }
 
+TEST(LineTranscriptTest, WatcherSeesEachEntryAsWrittenAndTheTextItReports) {
+    LineTranscript transcript;
+    std::vector<std::pair<std::string, std::string>> seen;
+    transcript.Watch(
+        [&](const std::string& entry, const std::string& text) { seen.emplace_back(entry, text); });
+    transcript.Replace("Current Version : X\n\n");
+    transcript.AppendStamped({2008, 9, 27, 14, 5, 3}, "备份NV区成功");
+    transcript.Append("plain");
+    EXPECT_EQ(seen, (std::vector<std::pair<std::string, std::string>>{
+                        {"Current Version : X\n", "Current Version : X\n"},
+                        {"2008.9.27 14:5:3\xE2\x80\x94\xE2\x80\x94备份NV区成功", "备份NV区成功"},
+                        {"plain", "plain"}}));
+}
+
 }  // namespace
 }  // namespace varnholt

@@ -128,7 +128,7 @@ TEST_F(ViewTest, SecondInstanceStopsBeforeTouchingAFile) {
               std::vector<RecordingMessageBoxes::Shown>({{"Programmet körs redan. Var god stäng "
                                                           "detta och starta på nytt!",
                                                           "Fel", BoxIcon::Error, BoxButtons::Ok}}));
-    EXPECT_EQ(exit_.codes, std::vector<int>{0});
+    EXPECT_EQ(exit_.codes, std::vector<int>{kExitNotAlone});
     EXPECT_FALSE(std::filesystem::exists(InstallFolder()));
 }
 

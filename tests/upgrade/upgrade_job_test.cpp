@@ -7,8 +7,8 @@
 
 #include "nv/nv_item_list.h"
 #include "platform/clock_thread.h"
-#include "upgrade_job_fixture.h"
 #include "upgrade/upgrade_elapsed.h"
+#include "upgrade_job_fixture.h"
 
 namespace varnholt {
 namespace {
@@ -80,7 +80,7 @@ TEST_F(UpgradeJobTest, AFullUpgradeFlashesTheSetKeepsTheNvItemsAndEndsTheProcess
     const uint64_t elapsed = clock_.Now() - started;
     std::cout << "full upgrade of the small image set: " << elapsed << " ms of virtual time\n";
 
-    EXPECT_EQ(exit_.exits, std::vector<int>{0});
+    EXPECT_EQ(exit_.exits, std::vector<int>{kExitUpgraded});
     const sim::ModemReport report = Modem().Report();
     for (const char* file : kImageFiles) {
         ASSERT_TRUE(report.flashed.count(file)) << file;
@@ -187,7 +187,7 @@ TEST_P(UpgradeNvModeTest, TheNvItemsAfterTheUpgradeFollowTheMode) {
 
     Run();
 
-    ASSERT_EQ(exit_.exits, std::vector<int>{0});
+    ASSERT_EQ(exit_.exits, std::vector<int>{kExitUpgraded});
     const sim::NvStore after = Modem().Report().nvNow;
     // The default file ends after two items.
     EXPECT_EQ(Progress(), UpgradeProgress(mode_, mode_ == NvRestoreMode::DefaultFile ? 3 : 716));
@@ -230,7 +230,7 @@ TEST_F(UpgradeJobTest, AFailedReadOfItem22MeansItIsNotWrittenBack) {
 
     Run();
 
-    ASSERT_EQ(exit_.exits, std::vector<int>{0});
+    ASSERT_EQ(exit_.exits, std::vector<int>{kExitUpgraded});
     EXPECT_TRUE(Modem().Report().nvNow.Items().empty());
     EXPECT_EQ(Values(RequestKind::NvWrite), std::vector<uint32_t>{});
 }
@@ -246,7 +246,7 @@ TEST_F(UpgradeJobTest, ASecondBootThatSucceedsOnItsThirdTryLetsTheOemStepFollow)
 
     Run();
 
-    EXPECT_EQ(exit_.exits, std::vector<int>{0});
+    EXPECT_EQ(exit_.exits, std::vector<int>{kExitUpgraded});
     const std::vector<std::string> texts = view_.Texts();
     const auto second = std::find(texts.begin(), texts.end(), "Download Secondbootloader file...");
     ASSERT_NE(second, texts.end());
@@ -282,7 +282,7 @@ TEST_F(UpgradeJobTest, TheStarterRunsTheUpgradeAndItsEndWaitsUntilTheOtherLinesA
     }
     clock_.Leave();
 
-    EXPECT_EQ(exit_.exits, std::vector<int>{0});
+    EXPECT_EQ(exit_.exits, std::vector<int>{kExitUpgraded});
     EXPECT_GE(endedAt, freedAt);
     EXPECT_LE(endedAt, freedAt + 1000);
 }

@@ -1,45 +1,48 @@
 #include "frontend/cli/line_input.h"
 
+#include <thread>
+
 namespace varnholt {
 
-LineInput::LineInput(std::istream& in) {
-    reader_ = std::thread([this, &in] {
+LineInput::LineInput(std::istream& in, std::function<void()> arrived)
+    : lines_(std::make_shared<Lines>()) {
+    lines_->arrived = std::move(arrived);
+    std::thread([lines = lines_, &in] {
         std::string line;
-        while (std::getline(in, line)) {
-            std::lock_guard lock(mutex_);
-            lines_.push_back(line);
-            arrived_.notify_all();
+        bool more = true;
+        while (more) {
+            more = static_cast<bool>(std::getline(in, line));
+            std::lock_guard lock(lines->mutex);
+            if (more) {
+                lines->lines.push_back(line);
+            } else {
+                lines->ended = true;
+            }
+            if (lines->arrived) {
+                lines->arrived();
+            }
         }
-        std::lock_guard lock(mutex_);
-        ended_ = true;
-        arrived_.notify_all();
-    });
+    }).detach();
 }
 
-// The reader may be blocked in the terminal for ever; it holds nothing that outlives the process.
 LineInput::~LineInput() {
-    reader_.detach();
+    std::lock_guard lock(lines_->mutex);
+    lines_->arrived = nullptr;
 }
 
 std::optional<std::string> LineInput::TryNext() {
-    std::lock_guard lock(mutex_);
-    if (lines_.empty()) {
+    std::lock_guard lock(lines_->mutex);
+    if (lines_->lines.empty()) {
         return std::nullopt;
     }
-    std::string line = std::move(lines_.front());
-    lines_.pop_front();
+    std::string line = std::move(lines_->lines.front());
+    lines_->lines.pop_front();
     return line;
 }
 
-std::optional<std::string> LineInput::Next() {
-    std::unique_lock lock(mutex_);
-    arrived_.wait(lock, [&] { return !lines_.empty() || ended_; });
-    if (lines_.empty()) {
-        return std::nullopt;
-    }
-    std::string line = std::move(lines_.front());
-    lines_.pop_front();
-    return line;
+bool LineInput::Ended() {
+    std::lock_guard lock(lines_->mutex);
+    return lines_->ended && lines_->lines.empty();
 }
 
 }  // namespace varnholt

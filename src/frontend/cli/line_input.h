@@ -1,32 +1,37 @@
 #pragma once
 
-#include <condition_variable>
 #include <deque>
+#include <functional>
 #include <istream>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 
 namespace varnholt {
 
 // Lines typed at the terminal, read on a thread of their own so that the UI loop never blocks on
-// the keyboard except while a message box waits for its answer.
+// the keyboard, not even while a message box waits for its answer.
 class LineInput {
   public:
-    explicit LineInput(std::istream& in);
+    // `arrived` runs on the reader's thread after each line and at the end of the input, never
+    // once this object is gone.
+    LineInput(std::istream& in, std::function<void()> arrived);
     ~LineInput();
 
     std::optional<std::string> TryNext();
-    // Nothing once the input has ended.
-    std::optional<std::string> Next();
+    // Whether the input has ended and every line has been taken.
+    bool Ended();
 
   private:
-    std::mutex mutex_;
-    std::condition_variable arrived_;
-    std::deque<std::string> lines_;
-    bool ended_ = false;
-    std::thread reader_;
+    // Shared with the reader, which may stay blocked in the terminal after this object is gone.
+    struct Lines {
+        std::mutex mutex;
+        std::deque<std::string> lines;
+        bool ended = false;
+        std::function<void()> arrived;
+    };
+    std::shared_ptr<Lines> lines_;
 };
 
 }  // namespace varnholt

@@ -1,6 +1,7 @@
 #include "frontend/cli/terminal_form.h"
 
 #include <algorithm>
+#include <iostream>
 
 #include "ui/form_description.h"
 
@@ -9,6 +10,24 @@ namespace varnholt {
 namespace {
 
 constexpr int kBarWidth = 30;
+constexpr const char* kEraseLine = "\r\x1b[2K";
+// Save the cursor, go to the start of the line above and erase it; restore afterwards.
+constexpr const char* kToLineAbove =
+    "\x1b"
+    "7\x1b[1A\r\x1b[2K";
+constexpr const char* kBackToCursor =
+    "\x1b"
+    "8";
+
+std::optional<LineState> StateOfBitmap(int bitmap) {
+    for (LineState state :
+         {LineState::Ready, LineState::Running, LineState::Passed, LineState::Failed}) {
+        if (StateBitmap(state) == bitmap) {
+            return state;
+        }
+    }
+    return std::nullopt;
+}
 
 }  // namespace
 
@@ -47,7 +66,7 @@ void TerminalForm::SetProgressPosition(int control, int position) {
 bool TerminalForm::SetBitmap(int control, int bitmap) {
     Update([&] {
         if (control == ControlsOfLine(0).statePicture) {
-            failed_ = bitmap == StateBitmap(LineState::Failed);
+            lineState_ = StateOfBitmap(bitmap);
         }
     });
     return true;
@@ -65,32 +84,106 @@ void TerminalForm::BreakLine() {
     }
 }
 
+void TerminalForm::Close() {
+    loop_.Invoke([&] {
+        BreakLine();
+        closed_ = true;
+    });
+}
+
+void TerminalForm::OpenPrompt(const std::string& heading, const std::string& prompt) {
+    if (closed_) {
+        return;
+    }
+    BreakLine();
+    out_ << "\n" << heading << "\n";
+    if (redrawInPlace_ && instructionsShown_) {
+        shown_ = StatusLine();
+        out_ << shown_ << "\n";
+    }
+    out_ << prompt << std::flush;
+    promptOpen_ = true;
+}
+
+void TerminalForm::ClosePrompt() {
+    if (closed_) {
+        return;
+    }
+    promptOpen_ = false;
+    out_ << "\n";
+    shown_.clear();
+    for (const std::string& line : heldLines_) {
+        out_ << line << "\n";
+    }
+    heldLines_.clear();
+    Redraw();
+}
+
+void TerminalForm::PrintLine(const std::string& text) {
+    loop_.Invoke([&] {
+        if (closed_) {
+            return;
+        }
+        if (promptOpen_) {
+            heldLines_.push_back(text);
+            return;
+        }
+        Print(out_, text);
+    });
+}
+
+void TerminalForm::PrintError(const std::string& text) {
+    loop_.Invoke([&] { Print(std::cerr, "varnholt: " + text); });
+}
+
+void TerminalForm::Print(std::ostream& stream, const std::string& text) {
+    if (lineOpen_) {
+        out_ << kEraseLine << std::flush;
+        lineOpen_ = false;
+    }
+    stream << text << "\n" << std::flush;
+    if (redrawInPlace_) {
+        shown_.clear();  // erased above: drawn again below the text
+        Redraw();
+    }
+}
+
 void TerminalForm::Update(const std::function<void()>& change) {
     loop_.Invoke([&] {
         change();
-        if (!instructionsShown_) {
-            return;  // the window is shown once the view has set everything up
-        }
-        const std::string line = StatusLine();
-        if (line == shown_) {
-            return;
-        }
-        shown_ = line;
-        if (redrawInPlace_) {
-            out_ << "\r\x1b[2K" << line << std::flush;
-            lineOpen_ = true;
-        } else {
-            out_ << line << "\n" << std::flush;
-        }
+        Redraw();
     });
+}
+
+void TerminalForm::Redraw() {
+    if (!instructionsShown_ || closed_) {
+        return;  // the window is shown once the view has set everything up
+    }
+    const std::string line = StatusLine();
+    if (line == shown_) {
+        return;
+    }
+    shown_ = line;
+    if (promptOpen_) {
+        if (redrawInPlace_) {
+            out_ << kToLineAbove << line << kBackToCursor << std::flush;
+        }
+        return;  // printed anew, it would land in the middle of the answer
+    }
+    if (redrawInPlace_) {
+        out_ << kEraseLine << line << std::flush;
+        lineOpen_ = true;
+    } else {
+        out_ << line << "\n" << std::flush;
+    }
 }
 
 void TerminalForm::Show() {
     loop_.Invoke([&] {
         PrintInstructions();
         shown_.clear();
+        Redraw();
     });
-    SetText(ControlsOfLine(0).phoneText, texts_[ControlsOfLine(0).phoneText]);
 }
 
 void TerminalForm::PrintInstructions() {
@@ -114,7 +207,7 @@ std::string TerminalForm::StatusLine() const {
     const int filled = std::clamp((progress_ - progressLow_) * kBarWidth / span, 0, kBarWidth);
     std::string line = "Current  Version: " + text(line0.phoneText) + "  [" +
                        std::string(filled, '#') + std::string(kBarWidth - filled, '-') + "] " +
-                       text(line0.percentText) + "  " + text(line0.statusText);
+                       text(line0.percentText);
     if (StartEnabled()) {
         line += "  [START]";
     }

@@ -2,17 +2,21 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "frontend/cli/ui_loop.h"
 #include "ui/form.h"
+#include "worker/line_state.h"
 
 namespace varnholt {
 
-// The upgrade form in a terminal: the instructions once, then line 0's version, progress bar,
-// percent and status as one line that is redrawn in place on a terminal and printed anew
-// whenever it changes otherwise.
+// The upgrade form in a terminal: the instructions once, then what the window shows of line 0
+// (version, progress bar, percent, whether START can be pressed) as one line that is redrawn in
+// place on a terminal and printed anew whenever it changes otherwise. Texts of controls that the
+// window keeps hidden are kept but never shown.
 class TerminalForm : public Form {
   public:
     TerminalForm(UiLoop& loop, std::ostream& out, bool redrawInPlace);
@@ -26,15 +30,30 @@ class TerminalForm : public Form {
 
     // Shows the window: the instructions, then the status line from now on.
     void Show();
-    // On the UI thread only.
+    // On the UI thread only, like the three below.
     bool StartEnabled() const;
-    // Whether line 0's state picture shows FAIL.
-    bool LineFailed() const { return failed_; }
+    // What line 0's state picture shows, once it has been set.
+    std::optional<LineState> ShownLineState() const { return lineState_; }
     // Ends the redrawn line, so that what follows starts on a line of its own.
     void BreakLine();
+    // The window is gone: later calls change what is kept but print nothing.
+    void Close();
+
+    // A message box: its caption and text, the status line, and the prompt after which the
+    // operator types the answer. While it is open the status line above the prompt is still
+    // redrawn, leaving the cursor where the operator types.
+    void OpenPrompt(const std::string& heading, const std::string& prompt);
+    // The answer has been typed (its line end moved the cursor below the prompt).
+    void ClosePrompt();
+    // A line of its own above the status line (the transcript); held back while a prompt is open.
+    void PrintLine(const std::string& text);
+    // The same on standard error, after the program's name.
+    void PrintError(const std::string& text);
 
   private:
+    void Print(std::ostream& stream, const std::string& text);
     void Update(const std::function<void()>& change);
+    void Redraw();
     void PrintInstructions();
     std::string StatusLine() const;
 
@@ -48,7 +67,10 @@ class TerminalForm : public Form {
     int progress_ = 0;
     bool instructionsShown_ = false;
     bool lineOpen_ = false;
-    bool failed_ = false;
+    bool promptOpen_ = false;
+    bool closed_ = false;
+    std::optional<LineState> lineState_;
+    std::vector<std::string> heldLines_;
     std::string shown_;
 };
 

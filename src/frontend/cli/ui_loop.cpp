@@ -6,23 +6,35 @@
 
 namespace varnholt {
 
+namespace {
+
+// How often an idle loop looks at what its idle callback watches (keyboard, signals).
+constexpr auto kIdlePeriod = std::chrono::milliseconds(200);
+
+}  // namespace
+
+void UiLoop::ServeOne(std::unique_lock<std::mutex>& lock, const std::function<void()>& idle) {
+    if (work_.empty()) {
+        changed_.wait_for(lock, kIdlePeriod, [&] { return !work_.empty() || woken_ || !running_; });
+        if (work_.empty()) {
+            lock.unlock();
+            idle();
+            lock.lock();
+            return;
+        }
+    }
+    std::function<void()> work = std::move(work_.front());
+    work_.pop_front();
+    lock.unlock();
+    work();
+    lock.lock();
+}
+
 int UiLoop::Run(const std::function<void()>& idle) {
     std::unique_lock lock(mutex_);
     while (running_) {
-        if (work_.empty()) {
-            changed_.wait_for(lock, std::chrono::milliseconds(200));
-            if (work_.empty()) {
-                lock.unlock();
-                idle();
-                lock.lock();
-                continue;
-            }
-        }
-        std::function<void()> work = std::move(work_.front());
-        work_.pop_front();
-        lock.unlock();
-        work();
-        lock.lock();
+        woken_ = false;
+        ServeOne(lock, idle);
     }
     // Work posted too late still runs, here, so that nobody waits for it for ever.
     while (!work_.empty()) {
@@ -35,12 +47,42 @@ int UiLoop::Run(const std::function<void()>& idle) {
     return exitCode_;
 }
 
+bool UiLoop::RunUntil(const std::function<bool()>& done) {
+    std::unique_lock lock(mutex_);
+    if (!running_ || std::this_thread::get_id() != uiThread_) {
+        return false;
+    }
+    for (;;) {
+        woken_ = false;
+        lock.unlock();
+        if (done()) {
+            return true;
+        }
+        lock.lock();
+        if (!running_) {
+            return false;
+        }
+        ServeOne(lock, [] {});
+    }
+}
+
 void UiLoop::Quit(int exitCode) {
     std::lock_guard lock(mutex_);
     if (running_) {
         running_ = false;
         exitCode_ = exitCode;
     }
+    changed_.notify_all();
+}
+
+bool UiLoop::Running() {
+    std::lock_guard lock(mutex_);
+    return running_;
+}
+
+void UiLoop::Wake() {
+    std::lock_guard lock(mutex_);
+    woken_ = true;
     changed_.notify_all();
 }
 

@@ -18,17 +18,29 @@ class UiLoop {
 
     // Runs posted work until Quit; the idle callback runs whenever the loop wakes without work.
     int Run(const std::function<void()>& idle);
+    // A modal loop inside a piece of work on the UI thread (a message box): goes on serving
+    // posted work, so that display calls of other threads never wait for the operator, until
+    // `done` holds. `done` is looked at after each piece of work and after each Wake. False when
+    // the loop is not running (it has ended, or this is not its thread): nothing can be served.
+    bool RunUntil(const std::function<bool()>& done);
     void Quit(int exitCode);
+    bool Running();
+    // Lets a modal loop look at its condition again.
+    void Wake();
     void Post(std::function<void()> work);
     void Invoke(const std::function<void()>& work);
 
   private:
+    // Runs one piece of posted work, or waits up to the period for one; with the lock held.
+    void ServeOne(std::unique_lock<std::mutex>& lock, const std::function<void()>& idle);
+
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<std::function<void()>> work_;
     std::recursive_mutex runMutex_;  // serializes work after the loop has ended
     const std::thread::id uiThread_;
     bool running_ = true;
+    bool woken_ = false;
     int exitCode_ = 0;
 };
 

@@ -8,4 +8,8 @@ bool ConsoleRedrawsInPlace() {
     return isatty(STDOUT_FILENO) != 0;
 }
 
+bool InputIsTerminal() {
+    return isatty(STDIN_FILENO) != 0;
+}
+
 }  // namespace varnholt

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace varnholt {
+
+enum class TextLanguage { Swedish, English };
+
+// A translation, for the operator to read beside the text, of the system's texts that are given
+// in Chinese (file and disk errors, NV job results, flash steps); the text itself is logged and
+// shown unchanged. Texts with values (a file name, a line number) are matched with the values in
+// place, and a nested reason (", Since ...") is translated piece by piece. Nothing when no piece
+// of the text is in the catalogue.
+std::optional<std::string> TranslationOf(const std::string& text, TextLanguage language);
+
+}  // namespace varnholt
