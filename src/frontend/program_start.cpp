@@ -43,9 +43,7 @@ std::unique_ptr<Application> MakeApplication(Clock& clock, ModemSource& modem,
 std::string OpenDocument(Application& application, const std::string& documentFile,
                          const SystemPlatform& system) {
     if (documentFile.empty()) {
-        return application.NewDocument(system.programFolder, system.nvFolder)
-                   ? std::string()
-                   : "the program's folder is too long for the line records";
+        return application.NewDocument(system.programFolder, system.nvFolder);
     }
     std::ifstream in(documentFile, std::ios::binary);
     if (!in) {

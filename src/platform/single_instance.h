@@ -14,8 +14,9 @@ class InstanceToken {
 class SingleInstance {
   public:
     virtual ~SingleInstance() = default;
-    // The token, or nothing when another process already holds one of this name.
-    virtual std::unique_ptr<InstanceToken> Claim(const std::string& name) = 0;
+    // The token, or nothing: when another process already holds one of this name, with
+    // `failure` left empty, and otherwise with what failed in it (a lock that cannot be made).
+    virtual std::unique_ptr<InstanceToken> Claim(const std::string& name, std::string& failure) = 0;
 };
 
 }  // namespace varnholt

@@ -38,7 +38,8 @@ Application::~Application() {
     doc_.reset();
 }
 
-bool Application::NewDocument(const std::string& programFolder, const std::string& nvFolder) {
+std::string Application::NewDocument(const std::string& programFolder,
+                                     const std::string& nvFolder) {
     return doc_->NewDocument(programFolder, nvFolder);
 }
 

@@ -22,8 +22,8 @@ class Application {
     CVarnholtDoc& Doc() { return *doc_; }
     CVarnholtView& View() { return *view_; }
 
-    // The new-document defaults; false when a path does not fit its record field.
-    bool NewDocument(const std::string& programFolder, const std::string& nvFolder);
+    // The new-document defaults; the empty text, or which folder is too long for its record.
+    std::string NewDocument(const std::string& programFolder, const std::string& nvFolder);
     // Whether the window may close: while a line is busy the operator is asked first, and after
     // Yes every running job is asked to stop.
     bool CloseRequest(MessageBoxes& boxes);

@@ -26,13 +26,18 @@ CVarnholtDoc::CVarnholtDoc(Clock& clock, Registry& registry, SerialDeviceFactory
     }
 }
 
-bool CVarnholtDoc::NewDocument(const std::string& programFolder, const std::string& nvFolder) {
-    bool fits = true;
+std::string CVarnholtDoc::NewDocument(const std::string& programFolder,
+                                      const std::string& nvFolder) {
+    std::string tooLong;
     for (int line = 0; line < kLineCount; ++line) {
         LineRecord& record = Line(line).Record();
-        fits &= SetRecordText(record.flashProgrammerPath, programFolder + "armprg.bin");
-        fits &= SetRecordText(record.nvDirectory, nvFolder);
-        fits &= SetRecordText(record.nvBackupFilePath, NvBackupFilePath(nvFolder, line));
+        if (!SetRecordText(record.flashProgrammerPath, programFolder + "armprg.bin")) {
+            tooLong = "the program's folder " + programFolder;
+        }
+        if (!SetRecordText(record.nvDirectory, nvFolder) ||
+            !SetRecordText(record.nvBackupFilePath, NvBackupFilePath(nvFolder, line))) {
+            tooLong = "the NV backup folder " + nvFolder;
+        }
     }
     for (int line = 0; line < kLineCount; ++line) {
         LineContext& context = Line(line);
@@ -42,7 +47,7 @@ bool CVarnholtDoc::NewDocument(const std::string& programFolder, const std::stri
             context.SetPhone(PhoneState::NoPhone, "No Phone");
         }
     }
-    return fits;
+    return tooLong.empty() ? tooLong : tooLong + " is too long for the paths of a line record";
 }
 
 // Store and load run on the UI thread while no search thread or job runs.

@@ -22,9 +22,9 @@ class CVarnholtDoc {
     LineContext& Line(int line) { return bench_.Line(line); }
 
     // The defaults of a new document: the flash programmer in the program's folder, the NV
-    // backup files in the NV folder. Both folder texts end with their separator. False when a
-    // path does not fit its record field.
-    bool NewDocument(const std::string& programFolder, const std::string& nvFolder);
+    // backup files in the NV folder. Both folder texts end with their separator. The empty text,
+    // or which folder makes a path too long for its record field.
+    std::string NewDocument(const std::string& programFolder, const std::string& nvFolder);
 
     std::vector<uint8_t> Store();
     // The empty text when the file was taken; otherwise why it was refused, nothing of it used.

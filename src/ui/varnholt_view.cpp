@@ -97,9 +97,15 @@ void CVarnholtView::SetUpTexts() {
 }
 
 bool CVarnholtView::CheckSingleInstance() {
-    instance_ = services_.instances.Claim(kInstanceName);
+    std::string failure;
+    instance_ = services_.instances.Claim(kInstanceName, failure);
     if (instance_) {
         return true;
+    }
+    if (!failure.empty()) {
+        // Not a second instance: nothing tells whether one runs, so none may start.
+        services_.processExit.Exit(kExitNotAlone, failure);
+        return false;
     }
     services_.boxes.Show("Programmet körs redan. Var god stäng detta och starta på nytt!", "Fel",
                          BoxIcon::Error, BoxButtons::Ok);

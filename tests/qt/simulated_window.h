@@ -48,7 +48,7 @@ class SimulatedWindow {
   public:
     class OneInstance : public SingleInstance {
       public:
-        std::unique_ptr<InstanceToken> Claim(const std::string&) override {
+        std::unique_ptr<InstanceToken> Claim(const std::string&, std::string&) override {
             return std::make_unique<InstanceToken>();
         }
     };
@@ -77,7 +77,8 @@ class SimulatedWindow {
     // New document, initial update, window shown; false when the view ended the process.
     bool Open() {
         const std::string folder = Utf8FromPath(temp_.Path()) + "/";
-        if (!application->NewDocument(folder, folder) || !application->View().InitialUpdate()) {
+        if (!application->NewDocument(folder, folder).empty() ||
+            !application->View().InitialUpdate()) {
             return false;
         }
         window.show();

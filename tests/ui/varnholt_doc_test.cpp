@@ -23,7 +23,7 @@ class DocTest : public testing::Test {
 
 TEST_F(DocTest, NewDocumentGivesLineZeroComOneAndTheOthersNoPort) {
     const std::string folder = JoinPath("C:", "Tools") + "\\";
-    ASSERT_TRUE(doc_.NewDocument(folder, folder));
+    ASSERT_EQ(doc_.NewDocument(folder, folder), "");
 
     EXPECT_EQ(doc_.Line(0).DiagPort(), 1);
     EXPECT_EQ(doc_.Line(0).GetPhoneState(), PhoneState::NoPhone);
@@ -47,13 +47,19 @@ TEST_F(DocTest, NewDocumentGivesLineZeroComOneAndTheOthersNoPort) {
     EXPECT_TRUE(doc_.ReplugEnabled());
 }
 
-TEST_F(DocTest, NewDocumentRefusesAFolderTooLongForTheRecord) {
-    EXPECT_FALSE(doc_.NewDocument("/short/", std::string(255, 'n') + "/"));
+TEST_F(DocTest, NewDocumentNamesTheFolderTooLongForTheRecord) {
+    const std::string nvFolder = std::string(255, 'n') + "/";
+    EXPECT_EQ(doc_.NewDocument("/short/", nvFolder),
+              "the NV backup folder " + nvFolder + " is too long for the paths of a line record");
     EXPECT_STREQ(doc_.Line(0).Record().nvDirectory, "");
+    EXPECT_EQ(doc_.NewDocument(std::string(250, 'p') + "/", "/short/"),
+              "the program's folder " + std::string(250, 'p') +
+                  "/ is too long for the paths of a "
+                  "line record");
 }
 
 TEST_F(DocTest, StoreThenLoadRestoresTheRecordsAndLeavesTheRunTimeState) {
-    ASSERT_TRUE(doc_.NewDocument("/opt/varnholt/", "/home/op/.local/share/varnholt/"));
+    ASSERT_EQ(doc_.NewDocument("/opt/varnholt/", "/home/op/.local/share/varnholt/"), "");
     doc_.Line(3).SetDataPort(17);
     const std::vector<uint8_t> file = doc_.Store();
     ASSERT_EQ(file.size(), 37152u);

@@ -29,18 +29,24 @@ constexpr int kLine0State = 1123;
 
 class RecordingExit : public ProcessExit {
   public:
-    void Exit(int exitCode, const std::string&) override { codes.push_back(exitCode); }
+    void Exit(int exitCode, const std::string& reason) override {
+        codes.push_back(exitCode);
+        reasons.push_back(reason);
+    }
     std::vector<int> codes;
+    std::vector<std::string> reasons;
 };
 
 // One instance per test; the second claim of the same name fails, as a second process would.
 class OneInstance : public SingleInstance {
   public:
-    std::unique_ptr<InstanceToken> Claim(const std::string& name) override {
+    std::unique_ptr<InstanceToken> Claim(const std::string& name, std::string& why) override {
         claimed.push_back(name);
-        return taken ? nullptr : std::make_unique<InstanceToken>();
+        why = failure;
+        return taken || !failure.empty() ? nullptr : std::make_unique<InstanceToken>();
     }
     bool taken = false;
+    std::string failure;
     std::vector<std::string> claimed;
 };
 
@@ -129,6 +135,15 @@ TEST_F(ViewTest, SecondInstanceStopsBeforeTouchingAFile) {
                                                           "detta och starta på nytt!",
                                                           "Fel", BoxIcon::Error, BoxButtons::Ok}}));
     EXPECT_EQ(exit_.codes, std::vector<int>{kExitNotAlone});
+    EXPECT_FALSE(std::filesystem::exists(InstallFolder()));
+}
+
+TEST_F(ViewTest, ALockThatCannotBeTakenIsNotCalledASecondInstance) {
+    instances_.failure = "cannot create the single-instance lock /state/x.lock: Permission denied";
+    EXPECT_FALSE(View().InitialUpdate());
+    EXPECT_TRUE(boxes_.ShownBoxes().empty());
+    EXPECT_EQ(exit_.codes, std::vector<int>{kExitNotAlone});
+    EXPECT_EQ(exit_.reasons, std::vector<std::string>{instances_.failure});
     EXPECT_FALSE(std::filesystem::exists(InstallFolder()));
 }
 

@@ -36,10 +36,13 @@ int Run(const TerminalOptions& options) {
     const InstallLayout layout = PlatformInstallLayout();
 
     // A repair needs no modem that answers: START is pressed whenever the line is free.
-    TerminalSession session(clock, {options.yes, options.verbose,
-                                    options.line.operation == LineOperation::Repair});
+    TerminalSession session(
+        clock, {options.yes, options.verbose, options.line.operation == LineOperation::Repair});
     // The simulated modem stands in for the drivers and the hardware when asked.
     ModemSource modem(clock, system, options.simulate);
+    if (const std::string notice = InstallLayoutNotice(); !notice.empty()) {
+        session.Notices()(notice);
+    }
     if (!modem.Start(ReplugDeviceText(settings.vendorId), session.Notices(), reason)) {
         return Refuse(reason);
     }

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <utility>
 
 namespace varnholt {
@@ -14,11 +16,15 @@ namespace {
 
 class LockFileToken : public InstanceToken {
   public:
-    explicit LockFileToken(int fd) : fd_(fd) {}
-    ~LockFileToken() override { close(fd_); }
+    explicit LockFileToken(std::vector<int> fds) : fds_(std::move(fds)) {}
+    ~LockFileToken() override {
+        for (int fd : fds_) {
+            close(fd);
+        }
+    }
 
   private:
-    int fd_;
+    std::vector<int> fds_;
 };
 
 // The name may hold characters that are awkward in file names; keep letters, digits and a few.
@@ -35,22 +41,38 @@ std::string LockFileName(const std::string& name) {
 
 }  // namespace
 
-PosixSingleInstance::PosixSingleInstance(std::filesystem::path folder)
-    : folder_(std::move(folder)) {}
+PosixSingleInstance::PosixSingleInstance(std::vector<std::filesystem::path> folders)
+    : folders_(std::move(folders)) {}
 
-std::unique_ptr<InstanceToken> PosixSingleInstance::Claim(const std::string& name) {
-    std::error_code ignored;
-    std::filesystem::create_directories(folder_, ignored);
-    const std::string path = (folder_ / LockFileName(name)).string();
-    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) {
+std::unique_ptr<InstanceToken> PosixSingleInstance::Claim(const std::string& name,
+                                                          std::string& failure) {
+    std::vector<int> held;
+    auto refuse = [&](int fd) -> std::unique_ptr<InstanceToken> {
+        if (fd >= 0) {
+            close(fd);
+        }
+        LockFileToken releasesTheOthers(std::move(held));
         return nullptr;
+    };
+    for (const std::filesystem::path& folder : folders_) {
+        const std::string path = (folder / LockFileName(name)).string();
+        std::error_code created;
+        std::filesystem::create_directories(folder, created);
+        const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            failure =
+                "cannot create the single-instance lock " + path + ": " + std::strerror(errno);
+            return refuse(fd);
+        }
+        if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            if (errno != EWOULDBLOCK) {
+                failure = "cannot lock " + path + ": " + std::strerror(errno);
+            }
+            return refuse(fd);
+        }
+        held.push_back(fd);
     }
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        close(fd);
-        return nullptr;
-    }
-    return std::make_unique<LockFileToken>(fd);
+    return std::make_unique<LockFileToken>(std::move(held));
 }
 
 }  // namespace varnholt

@@ -38,7 +38,9 @@ SystemPlatform MakeSystemPlatform(Clock& clock) {
     return {std::make_unique<PosixSerialDeviceFactory>(state, clock),
             std::make_unique<PosixRegistry>(
                 std::vector{RegistryFilePath(state), UsbPortsRegistryPath(state)}),
-            std::make_unique<PosixSingleInstance>(state), FolderText(ProgramFolder()), NvFolder()};
+            std::make_unique<PosixSingleInstance>(
+                std::vector<std::filesystem::path>{state, PathFromUtf8(NvFolder())}),
+            FolderText(ProgramFolder()), NvFolder()};
 }
 
 }  // namespace varnholt

@@ -8,4 +8,8 @@ InstallLayout PlatformInstallLayout() {
             "ResetUSB.dll"};
 }
 
+std::string InstallLayoutNotice() {
+    return "";
+}
+
 }  // namespace varnholt

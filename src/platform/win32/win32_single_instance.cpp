@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 namespace varnholt {
 
 namespace {
@@ -17,9 +19,12 @@ class MutexToken : public InstanceToken {
 
 }  // namespace
 
-std::unique_ptr<InstanceToken> Win32SingleInstance::Claim(const std::string& name) {
+std::unique_ptr<InstanceToken> Win32SingleInstance::Claim(const std::string& name,
+                                                          std::string& failure) {
     HANDLE mutex = CreateMutexA(nullptr, FALSE, name.c_str());
     if (mutex == nullptr) {
+        failure = "cannot create the single-instance mutex (error " +
+                  std::to_string(GetLastError()) + ")";
         return nullptr;
     }
     if (GetLastError() == ERROR_ALREADY_EXISTS) {
