@@ -177,11 +177,15 @@ int main(int argc, char** argv) {
     const std::filesystem::path state =
         options.state.empty() ? StateFolder() : std::filesystem::path(options.state);
     // Two simulators on one state folder would replace each other's port links and registry file.
-    PosixSingleInstance folderLock(state);
-    const auto lock = folderLock.Claim(kStateFolderLock);
+    PosixSingleInstance folderLock({state});
+    std::string lockFailure;
+    const auto lock = folderLock.Claim(kStateFolderLock, lockFailure);
     if (!lock) {
-        std::cerr << "varnholt-sim: cannot lock the state folder " << state.string()
-                  << ": another simulator runs on it, or it cannot be written\n";
+        std::cerr << "varnholt-sim: "
+                  << (lockFailure.empty()
+                          ? "another simulator runs on the state folder " + state.string()
+                          : lockFailure)
+                  << "\n";
         return 1;
     }
 
