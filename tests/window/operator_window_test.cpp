@@ -86,7 +86,9 @@ TEST_F(OperatorWindowTest, StartRunsTheUpgradeToTheSuccessBox) {
 }
 
 TEST_F(OperatorWindowTest, ASecondInstanceSaysSoAndEndsBeforeTouchingAFile) {
-    const std::unique_ptr<InstanceToken> first = instances_.Claim(CVarnholtView::kInstanceName);
+    std::string failure;
+    const std::unique_ptr<InstanceToken> first =
+        instances_.Claim(CVarnholtView::kInstanceName, failure);
     ASSERT_TRUE(first);
 
     StartWindow();
@@ -98,7 +100,7 @@ TEST_F(OperatorWindowTest, ASecondInstanceSaysSoAndEndsBeforeTouchingAFile) {
     Answer(*box, IDOK);
 
     EXPECT_FALSE(AwaitOpened());
-    EXPECT_EQ(Exits(), std::vector<int>{0});
+    EXPECT_EQ(Exits(), std::vector<int>{kExitNotAlone});
     EXPECT_FALSE(std::filesystem::exists(installFolder_));
 }
 

@@ -66,9 +66,7 @@ void WindowFixture::RunUiThread() {
                        Utf8FromPath(temp_.Path()), "USB\\Vid_05c6&Pid_2000"});
     std::string refused;
     const bool opened = window.Open(
-        [&](Application& application) {
-            return application.NewDocument(program, program) ? std::string() : "too long";
-        },
+        [&](Application& application) { return application.NewDocument(program, program); },
         refused);
     {
         std::lock_guard lock(mutex_);
