@@ -12,7 +12,7 @@ enum ExitCode : int {
     kExitBadSetting = 2,       // the command line, a setting or the document file was refused
     kExitJobStopped = 3,       // the operator closed the program while a job ran
     kExitStartRefused = 4,     // START was refused: no modem, or the image set is incomplete
-    kExitNoInstallFolder = 5,  // the install folder could not be created or the image set written
+    kExitNoInstallFolder = 5,  // the install folder could not be created
     kExitNotAlone = 6,         // another instance runs, or its lock could not be taken
     kExitNothingRun = 7,       // closed before any job had run
 };

@@ -19,7 +19,7 @@ void AddTerminalOptions(CLI::App& app, TerminalOptions& options) {
         "  2  the command line, a setting or the document file was refused\n"
         "  3  the program was closed while a job ran, and the job was stopped\n"
         "  4  START was refused: no modem answered, or the image set is incomplete\n"
-        "  5  the install folder could not be created or the image set written\n"
+        "  5  the install folder could not be created\n"
         "  6  another instance runs, or the single-instance lock could not be taken\n"
         "  7  the program was closed before any job had run");
     app.add_flag("--simulate", options.simulate,
