@@ -14,6 +14,7 @@
 #include "platform/real_clock.h"
 #include "sim/modem_bus.h"
 #include "sim/modem_report_text.h"
+#include "sim/modem_verdict.h"
 #include "sim/port_plan.h"
 #include "sim/pty_transport.h"
 
@@ -238,6 +239,11 @@ int main(int argc, char** argv) {
             std::cerr << "varnholt-sim: cannot write the report " << options.report << std::endl;
             return 1;
         }
+    }
+    // What a person or a script wants to know first: whether the images and NV items came out
+    // right.
+    for (size_t i = 0; i < modems.size(); ++i) {
+        std::cout << "modem " << i + 1 << ":" << DescribeVerdict(modems[i].Report());
     }
     std::cout << "varnholt-sim: stopped" << std::endl;
     return 0;
