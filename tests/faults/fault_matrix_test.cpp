@@ -8,8 +8,9 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <optional>
-#include <regex>
+#include <string_view>
 #include <thread>
 
 #include "child_process.h"
@@ -180,22 +181,28 @@ class FaultRig {
         return all;
     }
     // The dated copies of earlier backups and the temporary files of unfinished ones.
-    std::vector<fs::path> NvFilesMatching(const std::string& pattern) const {
+    std::vector<fs::path> NvFilesMatching(
+        const std::function<bool(const std::string&)>& matches) const {
         std::vector<fs::path> found;
-        const std::regex name(pattern);
         for (const auto& entry : fs::directory_iterator(NvFolder())) {
-            if (std::regex_match(entry.path().filename().string(), name)) {
+            if (matches(entry.path().filename().string())) {
                 found.push_back(entry.path());
             }
         }
         return found;
     }
     bool HasDatedCopyOf(const std::vector<uint8_t>& bytes) const {
-        const auto copies = NvFilesMatching(R"(Channel1-.+\.nvm)");
+        const auto copies = NvFilesMatching([](const std::string& name) {
+            return name.size() > std::string_view("Channel1-.nvm").size() &&
+                   name.starts_with("Channel1-") && name.ends_with(".nvm");
+        });
         return std::any_of(copies.begin(), copies.end(),
                            [&](const fs::path& copy) { return ReadBytes(copy) == bytes; });
     }
-    std::vector<fs::path> TemporaryFiles() const { return NvFilesMatching(R"(.*\.tmp.*)"); }
+    std::vector<fs::path> TemporaryFiles() const {
+        return NvFilesMatching(
+            [](const std::string& name) { return name.find(".tmp") != std::string::npos; });
+    }
 
   private:
     TempFolder temp_;
