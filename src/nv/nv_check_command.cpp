@@ -1,4 +1,4 @@
-#include "nv/nv_backup_inspection.h"
+#include "nv/nv_backup_contents.h"
 #include "nv/nv_file_commands.h"
 #include "nv/nv_item_list.h"
 

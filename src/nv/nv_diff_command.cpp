@@ -2,7 +2,7 @@
 #include <utility>
 #include <vector>
 
-#include "nv/nv_backup_inspection.h"
+#include "nv/nv_backup_contents.h"
 #include "nv/nv_file_commands.h"
 
 namespace varnholt {

@@ -7,7 +7,7 @@
 #include <system_error>
 #include <vector>
 
-#include "nv/nv_backup_inspection.h"
+#include "nv/nv_backup_contents.h"
 #include "nv/nv_file_commands.h"
 #include "platform/utf8_path.h"
 

@@ -1,6 +1,6 @@
 #include <cstdio>
 
-#include "nv/nv_backup_inspection.h"
+#include "nv/nv_backup_contents.h"
 #include "nv/nv_file_commands.h"
 
 namespace varnholt {

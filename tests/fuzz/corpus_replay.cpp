@@ -1,5 +1,5 @@
 // Runs a fuzz target once over every file it is given, or every file in the folders it is given:
-// the regression run of the seed corpus inside the ordinary test suite, without libFuzzer.
+// the regression run of the starting corpus inside the ordinary test suite, without libFuzzer.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>

@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "nv/file_bytes.h"
-#include "nv/nv_backup_inspection.h"
+#include "nv/nv_backup_contents.h"
 #include "nv/nv_item_list.h"
 #include "nv/sim_backup_records.h"
 #include "platform/system_shared_file_access.h"

@@ -31,7 +31,7 @@ trap '[[ -n $sim_pid ]] && kill "$sim_pid" 2>/dev/null || true' EXIT
 run() {  # log name, success|failure, varnholt options...
     local log=$work/$1.log expected=$2 code=0
     shift 2
-    timeout 600 "$varnholt" --terminal --yes "$@" >"$log" 2>&1 </dev/null || code=$?
+    timeout 600 "$varnholt" --terminal --yes --verbose "$@" >"$log" 2>&1 </dev/null || code=$?
     local ended=failure
     ((code == 0)) && ended=success
     if [[ $ended != "$expected" ]]; then
@@ -67,7 +67,7 @@ case $scenario in
         ;;
     killed)
         start_sim
-        "$varnholt" --terminal --yes >"$work/upgrade.log" 2>&1 </dev/null &
+        "$varnholt" --terminal --yes --verbose >"$work/upgrade.log" 2>&1 </dev/null &
         kill_upgrade_at "Download software" $! "$work/upgrade.log"
         cp "$backup" "$work/before.nvm"
         run repair success --operation repair

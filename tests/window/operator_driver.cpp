@@ -22,11 +22,21 @@ std::string TextOf(HWND window) {
     return varnholt::Utf8FromWide(text);
 }
 
-// The text of an open message box, empty when none is open.
-HWND FindBox(std::string& text) {
-    HWND box = FindWindowW(L"#32770", nullptr);
+DWORD ProcessOf(HWND window) {
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    return process;
+}
+
+// An open message box of the program's own process and its text; another program's box (Wine's
+// crash dialog of a test program, say) is none of the operator's business.
+HWND FindBox(DWORD program, std::string& text) {
     text.clear();
-    if (box == nullptr || !IsWindowVisible(box)) {
+    HWND box = nullptr;
+    do {
+        box = FindWindowExW(nullptr, box, L"#32770", nullptr);
+    } while (box != nullptr && (ProcessOf(box) != program || !IsWindowVisible(box)));
+    if (box == nullptr) {
         return nullptr;
     }
     for (HWND child = GetWindow(box, GW_CHILD); child != nullptr;
@@ -46,6 +56,7 @@ int main() {
     const DWORD started = GetTickCount();
     auto late = [&] { return GetTickCount() - started > kTimeoutMs; };
     HWND start = nullptr;
+    DWORD program = 0;
     bool seen = false;
     while (start == nullptr || !IsWindowEnabled(start)) {
         if (late()) {
@@ -61,6 +72,7 @@ int main() {
         HWND form = frame != nullptr ? GetWindow(frame, GW_CHILD) : nullptr;
         start = form != nullptr ? GetDlgItem(form, kStartButton) : nullptr;
         if (start != nullptr && !seen) {
+            program = ProcessOf(frame);
             seen = true;
             std::printf("operator: the window is there, waiting for START\n");
             std::fflush(stdout);
@@ -69,7 +81,7 @@ int main() {
     // A press that starts nothing (it has been seen under Wine) is made again, as an operator
     // would: a started run disables START.
     std::string text;
-    while (IsWindowEnabled(start) && FindBox(text) == nullptr) {
+    while (IsWindowEnabled(start) && FindBox(program, text) == nullptr) {
         std::printf("operator: pressing START\n");
         std::fflush(stdout);
         PostMessageW(start, BM_CLICK, 0, 0);
@@ -82,7 +94,7 @@ int main() {
         }
     }
     HWND box = nullptr;
-    while ((box = FindBox(text)) == nullptr || text.empty()) {
+    while ((box = FindBox(program, text)) == nullptr || text.empty()) {
         if (late()) {
             std::printf("operator: no box ended the run\n");
             return 1;

@@ -1,4 +1,4 @@
-#include "nv/nv_backup_inspection.h"
+#include "nv/nv_backup_contents.h"
 
 #include <array>
 #include <filesystem>
