@@ -60,8 +60,9 @@ struct Options {
     std::vector<std::string> faults;
 };
 
-NvStore Population(const Options& options) {
-    NvStore store = DefaultNvStore(options.modem.imei, options.modem.esn);
+// The NV items of a modem with the given identity, as the options shape them.
+NvStore Population(const Options& options, const ModemConfig& modem) {
+    NvStore store = DefaultNvStore(modem.imei, modem.esn);
     for (uint16_t item : ParseItems(options.inactive)) {
         store.Set(item, {store.Read(item).data, NvItem::Access::Inactive});
     }
@@ -155,7 +156,7 @@ int main(int argc, char** argv) {
                "ports for renumber.");
     try {
         app.parse(argc, argv);
-        modem.nv = Population(options);
+        modem.nv = Population(options, modem);
         const std::string clash = PortPlan{modem.diagPort, modem.atPort, options.modems}.Problem();
         if (!clash.empty()) {
             throw CLI::ValidationError("--diag-port, --at-port",
@@ -200,9 +201,8 @@ int main(int argc, char** argv) {
     std::vector<ModemBus::Modem> modems;
     const PortPlan plan{modem.diagPort, modem.atPort, options.modems};
     for (int i = 0; i < options.modems; ++i) {
-        ModemConfig config = modem;
-        config.diagPort = plan.DiagPort(i);
-        config.atPort = plan.AtPort(i);
+        ModemConfig config = plan.Modem(modem, i);
+        config.nv = Population(options, config);
         modems.push_back(bus.AddModem(std::move(config)));
     }
 

@@ -31,4 +31,19 @@ std::string PortPlan::Problem() const {
     return {};
 }
 
+ModemConfig PortPlan::Modem(const ModemConfig& first, int modem) const {
+    ModemConfig config = first;
+    config.diagPort = DiagPort(modem);
+    config.atPort = AtPort(modem);
+    config.esn = first.esn + static_cast<uint32_t>(modem);
+    // The serial number's last digits count on; the IMEI keeps its fifteen digits.
+    std::string& imei = config.imei;
+    for (int carry = modem, i = static_cast<int>(imei.size()) - 1; carry > 0 && i >= 0; --i) {
+        const int digit = imei[i] - '0' + carry;
+        imei[i] = static_cast<char>('0' + digit % 10);
+        carry = digit / 10;
+    }
+    return config;
+}
+
 }  // namespace varnholt::sim

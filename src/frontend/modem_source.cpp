@@ -1,20 +1,24 @@
 #include "frontend/modem_source.h"
 
 #include "sim/modem_verdict.h"
+#include "sim/port_plan.h"
 
 namespace varnholt {
 
-ModemSource::ModemSource(Clock& clock, SystemPlatform& system, bool simulate)
+ModemSource::ModemSource(Clock& clock, SystemPlatform& system, const ProgramOptions& options)
     : clock_(clock), system_(system) {
-    if (!simulate) {
+    if (!options.simulate) {
         return;
     }
     bus_.emplace(clock, simulatedRegistry_);
-    sim::ModemConfig config;
+    sim::ModemConfig first;
     // Against the generated set itself: a fault of the extraction must not pass.
-    config.imageResources = &generatedImageSet_;
-    config.renumberOnRestart = true;
-    modem_ = bus_->AddModem(config);
+    first.imageResources = &generatedImageSet_;
+    first.renumberOnRestart = true;
+    const sim::PortPlan plan{first.diagPort, first.atPort, options.lines};
+    for (int modem = 0; modem < options.lines; ++modem) {
+        modems_.push_back(bus_->AddModem(plan.Modem(first, modem)));
+    }
     simulatedPorts_.emplace(*bus_);
 }
 
@@ -34,7 +38,15 @@ SerialDeviceFactory& ModemSource::Devices() {
 }
 
 std::string ModemSource::Verdict() {
-    return modem_ ? sim::DescribeVerdict(modem_->Report()) : std::string();
+    if (modems_.size() == 1) {
+        return sim::DescribeVerdict(modems_[0].Report());
+    }
+    std::string verdicts;
+    for (size_t modem = 0; modem < modems_.size(); ++modem) {
+        verdicts += "modem " + std::to_string(modem + 1) + ":" +
+                    sim::DescribeVerdict(modems_[modem].Report());
+    }
+    return verdicts;
 }
 
 }  // namespace varnholt

@@ -3,7 +3,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "frontend/program_options.h"
 #include "platform/embedded_resource_source.h"
 #include "platform/memory_registry.h"
 #include "platform/port_publishing.h"
@@ -13,11 +15,11 @@
 
 namespace varnholt {
 
-// The modem that either face of the program upgrades: the system's, whose ports are published
-// where no driver does it, or a simulated one inside the process.
+// The modems that either face of the program upgrades: the system's, whose ports are published
+// where no driver does it, or simulated ones inside the process, one per line.
 class ModemSource {
   public:
-    ModemSource(Clock& clock, SystemPlatform& system, bool simulate);
+    ModemSource(Clock& clock, SystemPlatform& system, const ProgramOptions& options);
 
     // Starts following the real modem's ports; false with the reason when a setting is wrong.
     bool Start(const std::string& replugDeviceText, PortPublishing::Notice notice,
@@ -25,7 +27,8 @@ class ModemSource {
 
     Registry& TheRegistry();
     SerialDeviceFactory& Devices();
-    // The simulated modem's verdict on what was flashed and restored; empty for a real modem.
+    // The simulated modems' verdicts on what was flashed and restored, one line each (after
+    // "modem N:" when there are several); empty for a real modem.
     std::string Verdict();
 
   private:
@@ -35,7 +38,7 @@ class ModemSource {
     MemoryRegistry simulatedRegistry_;
     std::optional<sim::ModemBus> bus_;
     std::optional<sim::InProcessSerialFactory> simulatedPorts_;
-    std::optional<sim::ModemBus::Modem> modem_;
+    std::vector<sim::ModemBus::Modem> modems_;
     std::unique_ptr<PortPublishing> publishing_;
 };
 

@@ -40,7 +40,9 @@ std::unique_ptr<Application> MakeApplication(Clock& clock, ModemSource& modem,
                      ReplugDeviceText(settings.vendorId)});
 }
 
-std::string OpenDocument(Application& application, const std::string& documentFile,
+namespace {
+
+std::string ReadDocument(Application& application, const std::string& documentFile,
                          const SystemPlatform& system) {
     if (documentFile.empty()) {
         return application.NewDocument(system.programFolder, system.nvFolder);
@@ -50,6 +52,17 @@ std::string OpenDocument(Application& application, const std::string& documentFi
         return "cannot read the document file " + documentFile;
     }
     return application.Doc().Load(std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {}));
+}
+
+}  // namespace
+
+std::string OpenDocument(Application& application, const ProgramOptions& options,
+                         const SystemPlatform& system) {
+    std::string refused = ReadDocument(application, options.documentFile, system);
+    if (refused.empty()) {
+        application.Doc().ConfigureLines(options.lines);
+    }
+    return refused;
 }
 
 }  // namespace varnholt

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "frontend/modem_source.h"
+#include "frontend/program_options.h"
 #include "link/service_code.h"
 #include "platform/embedded_resource_source.h"
 #include "platform/install_layout.h"
@@ -14,14 +15,6 @@
 #include "ui/application.h"
 
 namespace varnholt {
-
-// What both faces of the program take from the command line.
-struct ProgramOptions {
-    bool simulate = false;
-    bool yes = false;
-    bool terminal = false;
-    std::string documentFile;
-};
 
 // The settings from the environment; false with the reason when one is wrong.
 struct ProgramSettings {
@@ -49,8 +42,9 @@ std::unique_ptr<Application> MakeApplication(Clock& clock, ModemSource& modem,
                                              SystemPlatform& system, SystemServices& services,
                                              const InstallLayout& layout, FaceParts face);
 
-// The document file when one is given, else a new document; the reason when it is refused.
-std::string OpenDocument(Application& application, const std::string& documentFile,
+// The document file when one is given, else a new document; then every line the options ask for
+// gets a configuration. The reason when the file is refused.
+std::string OpenDocument(Application& application, const ProgramOptions& options,
                          const SystemPlatform& system);
 
 }  // namespace varnholt

@@ -1,5 +1,7 @@
 #include "ui/varnholt_doc.h"
 
+#include <algorithm>
+
 #include "nv/nv_backup_file.h"
 #include "ui/line_document_file.h"
 
@@ -48,6 +50,16 @@ std::string CVarnholtDoc::NewDocument(const std::string& programFolder,
         }
     }
     return tooLong.empty() ? tooLong : tooLong + " is too long for the paths of a line record";
+}
+
+void CVarnholtDoc::ConfigureLines(int count) {
+    for (int line = 0; line < std::min(count, kLineCount); ++line) {
+        LineContext& context = Line(line);
+        if (context.DiagPort() == 0) {
+            context.SetDiagPort(1);
+            context.SetPhone(PhoneState::NoPhone, "No Phone");
+        }
+    }
 }
 
 // Store and load run on the UI thread while no search thread or job runs.

@@ -26,6 +26,10 @@ class CVarnholtDoc {
     // or which folder makes a path too long for its record field.
     std::string NewDocument(const std::string& programFolder, const std::string& nvFolder);
 
+    // Gives lines 0 to count − 1 a DIAG port (COM1, as line 0 has by default) where they have
+    // none, so that their search threads run; the search finds their modems' real ports.
+    void ConfigureLines(int count);
+
     std::vector<uint8_t> Store();
     // The empty text when the file was taken; otherwise why it was refused, nothing of it used.
     std::string Load(const std::vector<uint8_t>& file);

@@ -51,7 +51,14 @@ bool CVarnholtView::InitialUpdate() {
     if (!PrepareInstallFolder(services_.layout, services_.processExit)) {
         return false;
     }
-    RecordImagePaths(doc_.Line(0).Record(), services_.layout.InstallFolder());
+    // Line 0 always takes the install folder; every other line that runs takes it unless its
+    // document record names an image set of its own.
+    for (int line = 0; line < kLineCount; ++line) {
+        LineRecord& record = doc_.Line(line).Record();
+        if (line == 0 || (doc_.Line(line).DiagPort() != 0 && record.imageFolder[0] == '\0')) {
+            RecordImagePaths(record, services_.layout.InstallFolder());
+        }
+    }
     ExtractImageSet(services_.resources, services_.layout);
     imageSetExtracted_ = true;
 
@@ -71,7 +78,7 @@ bool CVarnholtView::InitialUpdate() {
     doc_.Bench().AttachReplug(*replug_);
     replug_->Start();
 
-    for (int line : {0, 1}) {
+    for (int line = 0; line < kLineCount; ++line) {
         LineContext& context = doc_.Line(line);
         if (context.DataPort() != 0) {
             ToggleDiagPort(context, [this, line](bool enabled) {

@@ -39,7 +39,7 @@ int Run(const TerminalOptions& options) {
     TerminalSession session(
         clock, {options.yes, options.verbose, options.line.operation == LineOperation::Repair});
     // The simulated modem stands in for the drivers and the hardware when asked.
-    ModemSource modem(clock, system, options.simulate);
+    ModemSource modem(clock, system, options);
     if (const std::string notice = InstallLayoutNotice(); !notice.empty()) {
         session.Notices()(notice);
     }
@@ -49,8 +49,7 @@ int Run(const TerminalOptions& options) {
     SystemServices services;
     auto application = MakeApplication(clock, modem, settings, system, services, layout,
                                        {session.TheForm(), session.Boxes(), session});
-    if (const std::string refused = OpenDocument(*application, options.documentFile, system);
-        !refused.empty()) {
+    if (const std::string refused = OpenDocument(*application, options, system); !refused.empty()) {
         return Refuse(refused);
     }
     // Writing one modem's NV items into another is never answered by --yes.

@@ -29,6 +29,7 @@ void AddTerminalOptions(CLI::App& app, TerminalOptions& options) {
                  "the terminal (closing while a job runs is still asked)");
     app.add_flag("--verbose", options.verbose,
                  "print line 0's transcript (the ActionLog's entries) as it grows");
+    AddLinesOption(app, options);
     AddLineOperationOptions(app, options.line);
     app.add_option("document", options.documentFile, "a document file of eight line records")
         ->check(CLI::ExistingFile);

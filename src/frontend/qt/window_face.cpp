@@ -86,7 +86,7 @@ int RunWindow(int argc, char** argv, const ProgramOptions& options) {
     QtForm form(ui, window);
     QtMessageBoxes boxes(ui, window);
     WindowProcessExit processExit;
-    ModemSource modem(clock, system, options.simulate);
+    ModemSource modem(clock, system, options);
     if (!modem.Start(
             ReplugDeviceText(settings.vendorId),
             [&](const std::string& text) { ShowNotice(window, text); }, reason)) {
@@ -95,8 +95,7 @@ int RunWindow(int argc, char** argv, const ProgramOptions& options) {
     SystemServices services;
     auto application = MakeApplication(clock, modem, settings, system, services, layout,
                                        {form, boxes, processExit});
-    if (const std::string refused = OpenDocument(*application, options.documentFile, system);
-        !refused.empty()) {
+    if (const std::string refused = OpenDocument(*application, options, system); !refused.empty()) {
         return ShowStartError(refused);
     }
     window.onStart = [&](int line) { application->View().StartLine(line); };

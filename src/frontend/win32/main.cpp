@@ -54,7 +54,7 @@ int Run(HINSTANCE instance, const ProgramOptions& options) {
     RealClock clock;
     SystemPlatform system = MakeSystemPlatform(clock);
     const InstallLayout layout = PlatformInstallLayout();
-    ModemSource modem(clock, system, options.simulate);
+    ModemSource modem(clock, system, options);
     if (!modem.Start(ReplugDeviceText(settings.vendorId), ShowStartError, reason)) {
         ShowStartError(reason);
         return 2;
@@ -71,7 +71,7 @@ int Run(HINSTANCE instance, const ProgramOptions& options) {
                        layout, system.programFolder, Utf8FromPath(std::filesystem::current_path()),
                        ReplugDeviceText(settings.vendorId)});
     const auto openDocument = [&](Application& application) {
-        return OpenDocument(application, options.documentFile, system);
+        return OpenDocument(application, options, system);
     };
     if (!window.Open(openDocument, reason)) {
         if (!reason.empty()) {
@@ -101,6 +101,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
                  "varnholt"};
     app.add_flag("--simulate", options.simulate,
                  "upgrade a simulated modem inside this process instead of a real one");
+    varnholt::AddLinesOption(app, options);
     app.add_option("document", options.documentFile, "a document file of eight line records");
     try {
         app.parse(arguments);
