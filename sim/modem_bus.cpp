@@ -8,10 +8,13 @@ namespace varnholt::sim {
 
 namespace {
 
-std::string InstanceId(size_t modem, PortRole role, int portNumber) {
+// As Windows names a composite device's interfaces: its parent's prefix, which stays with the
+// modem's place on the bus across restarts, and the interface number.
+std::string InstanceId(size_t modem, PortRole role) {
+    const int interface = role == PortRole::Diag ? 1 : 2;
     char text[96];
     std::snprintf(text, sizeof text, "USB\\VID_05C6&PID_9000&MI_%02d\\6&1D2A%04zX&0&%04d",
-                  role == PortRole::Diag ? 1 : 2, modem, portNumber);
+                  interface, modem, interface);
     return text;
 }
 
@@ -63,8 +66,7 @@ std::vector<RegistryEntry> ModemBus::ComputeValuesLocked() const {
             if (port.present) {
                 const std::string& service =
                     role == PortRole::Diag ? modem.Config().diagService : modem.Config().atService;
-                ports.push_back(
-                    {port.arrival, {service, InstanceId(i, role, port.number), port.number}});
+                ports.push_back({port.arrival, {service, InstanceId(i, role), port.number}});
             }
         }
     }

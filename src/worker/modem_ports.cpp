@@ -1,11 +1,14 @@
 #include "worker/modem_ports.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <climits>
 #include <string_view>
+#include <vector>
 
 #include "worker/line_context.h"
+#include "worker/modem_claims.h"
 #include "worker/workbench.h"
 
 namespace varnholt {
@@ -25,33 +28,69 @@ std::string DeviceParametersKey(const std::string& instance) {
     return "SYSTEM\\CurrentControlSet\\Enum\\" + instance + "\\Device Parameters";
 }
 
-// The device instance most recently added under the first service that has one.
-std::optional<std::string> FindInstance(Registry& registry,
+struct PortInstance {
+    std::string location;
+    std::optional<int> port;  // nothing when the instance has no "PortName"
+};
+
+// The device instances of the first service that has one, the most recently added first.
+std::vector<PortInstance> FindInstances(Registry& registry,
                                         const std::array<std::string_view, 4>& services) {
     for (std::string_view service : services) {
         const std::string key = ServiceEnumKey(service);
         const std::optional<uint32_t> count = registry.ReadDword(key, "Count");
-        if (!count || *count == 0) {
+        if (!count || *count == 0 || !registry.ReadString(key, std::to_string(*count - 1))) {
             continue;
         }
-        if (auto instance = registry.ReadString(key, std::to_string(*count - 1))) {
-            return instance;
+        std::vector<PortInstance> instances;
+        for (uint32_t i = *count; i-- > 0;) {
+            if (const std::optional<std::string> instance =
+                    registry.ReadString(key, std::to_string(i))) {
+                const std::optional<std::string> portName =
+                    registry.ReadString(DeviceParametersKey(*instance), "PortName");
+                instances.push_back(
+                    {DeviceLocation(*instance),
+                     portName ? std::optional(PortNumberFromName(*portName)) : std::nullopt});
+            }
         }
+        return instances;
     }
-    return std::nullopt;
+    return {};
 }
 
-std::optional<int> FindPort(Registry& registry, const std::array<std::string_view, 4>& services) {
-    const std::optional<std::string> instance = FindInstance(registry, services);
-    if (!instance) {
-        return std::nullopt;
+// The modems present: each DIAG port with the DATA port at the same USB location, or, where the
+// locations tell nothing, the one as recently added; a DATA port left over is a modem whose
+// DIAG port has not come (yet).
+std::vector<PresentModem> PresentModems(Registry& registry) {
+    const std::vector<PortInstance> diag = FindInstances(registry, kDiagServices);
+    std::vector<PortInstance> data = FindInstances(registry, kDataServices);
+    std::vector<bool> paired(data.size(), false);
+    std::vector<PresentModem> modems;
+    for (size_t i = 0; i < diag.size(); ++i) {
+        if (!diag[i].port) {
+            continue;
+        }
+        auto same = std::find_if(data.begin(), data.end(), [&](const PortInstance& at) {
+            return at.location == diag[i].location;
+        });
+        size_t match = same != data.end() ? static_cast<size_t>(same - data.begin()) : i;
+        const bool locatedElsewhere =
+            same == data.end() && match < data.size() &&
+            std::any_of(diag.begin(), diag.end(),
+                        [&](const PortInstance& d) { return d.location == data[match].location; });
+        PresentModem modem{diag[i].location, *diag[i].port, std::nullopt};
+        if (match < data.size() && !paired[match] && !locatedElsewhere) {
+            paired[match] = true;
+            modem.dataPort = data[match].port;
+        }
+        modems.push_back(modem);
     }
-    const std::optional<std::string> portName =
-        registry.ReadString(DeviceParametersKey(*instance), "PortName");
-    if (!portName) {
-        return std::nullopt;
+    for (size_t i = 0; i < data.size(); ++i) {
+        if (!paired[i] && data[i].port) {
+            modems.push_back({data[i].location, std::nullopt, data[i].port});
+        }
     }
-    return PortNumberFromName(*portName);
+    return modems;
 }
 
 }  // namespace
@@ -92,16 +131,29 @@ int PortNumberFromName(const std::string& portName) {
     return number;
 }
 
-bool FindModemPorts(LineContext& context) {
-    Registry& registry = context.Bench().TheRegistry();
-    if (const std::optional<int> dataPort = FindPort(registry, kDataServices)) {
-        context.SetDataPort(*dataPort);
+std::string DeviceLocation(const std::string& instance) {
+    std::string location = instance.substr(instance.rfind('\\') + 1);
+    // An interface of a composite device: its parent's prefix, then the interface's number.
+    if (std::count(location.begin(), location.end(), '&') >= 3) {
+        location.erase(location.rfind('&'));
     }
-    const std::optional<int> diagPort = FindPort(registry, kDiagServices);
-    if (!diagPort) {
+    return location;
+}
+
+bool FindModemPorts(LineContext& context) {
+    Workbench& bench = context.Bench();
+    const std::optional<PresentModem> modem =
+        bench.Claims().Match(context.Line(), context.IsBusy(), PresentModems(bench.TheRegistry()));
+    if (!modem) {
         return false;
     }
-    context.SetDiagPort(*diagPort);
+    if (modem->dataPort) {
+        context.SetDataPort(*modem->dataPort);
+    }
+    if (!modem->diagPort) {
+        return false;
+    }
+    context.SetDiagPort(*modem->diagPort);
     return true;
 }
 

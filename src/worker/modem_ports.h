@@ -10,9 +10,15 @@ namespace varnholt {
 
 class LineContext;
 
-// Reads the modem's DIAG and DATA port numbers from its drivers' registry entries into the
-// line's record. A number is stored only when it was found. True when the DIAG port was found.
+// Reads the DIAG and DATA port numbers of the line's modem from its drivers' registry entries
+// into the line's record. Of several modems the line takes its own (ModemClaims). A number is
+// stored only when it was found. True when the DIAG port was found.
 bool FindModemPorts(LineContext& context);
+
+// Where a device instance sits on the USB bus, the same for every interface of one modem: its
+// identifier's last part, less the interface number of a composite device's interface
+// ("USB\VID_05C6&PID_9002&MI_01\6&1D2A&0&0001" gives "6&1D2A&0"; "...\1-1.2" gives "1-1.2").
+std::string DeviceLocation(const std::string& instance);
 
 // A value that the simulated modem's driver entries carry under "Device Parameters" beside
 // "PortName", and that no real driver writes: the simulated modem tells itself apart by it.

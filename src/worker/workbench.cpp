@@ -35,7 +35,9 @@ Workbench::Workbench(Clock& clock, Registry& registry, SerialDeviceFactory& devi
     jobs_[LineOperation::Repair] = RepairJob();
 }
 
-Workbench::~Workbench() { Shutdown(); }
+Workbench::~Workbench() {
+    Shutdown();
+}
 
 void Workbench::Shutdown() {
     {
@@ -90,6 +92,7 @@ bool Workbench::StartJob(int line, const std::function<void()>& onBusy) {
         return false;
     }
     context.SetBusy(true);
+    claims_.Activate(line);
     if (onBusy) {
         onBusy();
     }
@@ -152,6 +155,7 @@ void Workbench::StartSearch(int line) {
         search_[line]->RequestStop();
         retiredSearches_.push_back(std::move(search_[line]));
     }
+    claims_.Activate(line);
     search_[line] = std::make_unique<PausableThread>(clock_);
     PausableThread& thread = *search_[line];
     LineContext& context = Line(line);

@@ -18,6 +18,7 @@
 #include "worker/line_reporter.h"
 #include "worker/line_state.h"
 #include "worker/message_boxes.h"
+#include "worker/modem_claims.h"
 #include "worker/pausable_thread.h"
 #include "worker/replug_thread.h"
 
@@ -46,6 +47,7 @@ class Workbench {
     Registry& TheRegistry() { return registry_; }
     LineReporter& Reporter() { return *reporter_; }
     MessageBoxes& Boxes() { return *boxes_; }
+    ModemClaims& Claims() { return claims_; }
 
     // Replaces the job of an operation. Repair is registered from the start.
     void RegisterJob(LineOperation operation, LineJob job);
@@ -84,6 +86,7 @@ class Workbench {
     Registry& registry_;
     LineReporter* reporter_ = nullptr;
     MessageBoxes* boxes_ = nullptr;
+    ModemClaims claims_;
     std::array<std::unique_ptr<LineContext>, kLineCount> lines_;
     std::mutex jobsMutex_;
     std::map<LineOperation, LineJob> jobs_;
