@@ -91,8 +91,12 @@ bool PhoneLink::DloadGo(uint16_t segment, uint16_t offset) {
 }
 
 bool PhoneLink::DloadNop() {
+    return DloadNopWithin(kDloadNopMs);
+}
+
+bool PhoneLink::DloadNopWithin(uint32_t timeoutMs) {
     BeginRequest(LinkMode::Dload, {0x06});
-    const bool exchanged = Transact(1, 20000);
+    const bool exchanged = Transact(1, timeoutMs);
     if (exchanged && reply_[0] == kAck) {
         return true;
     }

@@ -101,6 +101,18 @@ class PhoneLink {
     bool StreamClose();
     bool StreamReset();
 
+    // Asking a modem that is silent to DIAG whether it runs the boot loader or the flash
+    // programmer: the no-operation within a time-out of the caller's, and the greeting, which
+    // here counts only when the programmer's hello reply comes back (a modem that answers it
+    // with anything else speaks another protocol). A search round asks briefly; the commands'
+    // own ladders are the patient way.
+    static constexpr uint32_t kDloadNopMs = 20000;
+    static constexpr uint8_t kHelloTries = 3;
+    static constexpr uint32_t kHelloMs = 5000;
+    static constexpr uint32_t kBriefAskMs = 1000;
+    bool DloadNopWithin(uint32_t timeoutMs);
+    bool StreamHelloAnswered(uint8_t tries, uint32_t timeoutMs);
+
     // The maker's subsystem requests, sent in Raw mode.
     bool DownloadCheck(const std::array<uint8_t, 128>& block, uint8_t subsystemId);
     bool SetDownMode(uint8_t value);
@@ -138,6 +150,7 @@ class PhoneLink {
     bool ReplyHolds(size_t bytes);
     // False, with a reason, when an NV reply names another item than its request.
     bool ReplyIsForRequestedItem();
+    bool SendStreamHello(uint8_t tries, uint32_t timeoutMs);
     bool StreamSend(uint32_t windowMs);
     // Checks count bytes of streaming replies, taken in pieces that fit the reply buffer from
     // read(buffer, maxLength).

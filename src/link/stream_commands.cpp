@@ -15,6 +15,7 @@
 namespace varnholt {
 namespace {
 
+constexpr uint8_t kHelloReply = 0x02;
 constexpr uint8_t kErrorReply = 0x0D;
 constexpr std::string_view kHelloText = "QCOM fast download protocol host";
 // A reply window ends once some replies have arrived and stayed unchanged for 5 ms.
@@ -40,10 +41,26 @@ bool PhoneLink::ParseStreamReply() {
 }
 
 bool PhoneLink::StreamHello() {
+    return SendStreamHello(kHelloTries, kHelloMs);
+}
+
+bool PhoneLink::StreamHelloAnswered(uint8_t tries, uint32_t timeoutMs) {
+    if (!SendStreamHello(tries, timeoutMs)) {
+        return false;
+    }
+    if (reply_[0] != kHelloReply) {
+        lastError_ =
+            FormatText("the Phone Answered with Code 0x%02X instead of the hello reply", reply_[0]);
+        return false;
+    }
+    return true;
+}
+
+bool PhoneLink::SendStreamHello(uint8_t tries, uint32_t timeoutMs) {
     BeginRequest(LinkMode::Stream, {0x01});
     AppendRequest(reinterpret_cast<const uint8_t*>(kHelloText.data()), kHelloText.size());
     AppendRequest(std::array<uint8_t, 3>{2, 2, 3});  // version, compatible version, features
-    return Transact(3, 5000);
+    return Transact(tries, timeoutMs);
 }
 
 bool PhoneLink::StreamNop() {

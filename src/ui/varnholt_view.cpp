@@ -11,6 +11,7 @@
 #include "platform/utf8_path.h"
 #include "ui/form_description.h"
 #include "worker/modem_control.h"
+#include "worker/modem_stage.h"
 
 namespace varnholt {
 
@@ -186,7 +187,9 @@ void CVarnholtView::ShowPhoneText(int line) {
         return;
     }
     if (ShowsModem(text)) {
-        ShowStatusText(0, "Ready,Now press the button DOWNLOAD to start the update");
+        ShowStatusText(0, context.GetPhoneState() == PhoneState::NeedsRepair
+                              ? std::string(kNeedsRepairText)
+                              : "Ready,Now press the button DOWNLOAD to start the update");
         if (!context.IsBusy()) {
             services_.form.SetEnabled(kStartButton, true);
             // A start between the check and the display call must not be left with START on.

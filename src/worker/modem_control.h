@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace varnholt {
@@ -20,6 +21,9 @@ void CloseAtPort(LineContext& context);
 // Leaves phone state 2 with the extended build id (or the ESN in hex) as phone text, or phone
 // state 1 with "No Phone".
 bool ProbeModem(LineContext& context);
+// The same questions, leaving the phone state alone: that text, or nothing when the modem does
+// not answer them.
+std::optional<std::string> AskPhoneText(LineContext& context);
 
 // True unless the modem answered "error".
 bool SendAtCommand(LineContext& context, const std::string& command);

@@ -5,22 +5,29 @@
 
 namespace varnholt {
 
-bool ProbeModem(LineContext& context) {
+std::optional<std::string> AskPhoneText(LineContext& context) {
     PhoneLink& link = context.Link();
-    if (link.CheckCommunication()) {
-        BuildIdText buildId{};
-        if (link.GetExtBuildId(buildId)) {
-            buildId.back() = '\0';
-            context.SetPhone(PhoneState::Answered, buildId.data());
-            return true;
-        }
-        uint32_t esn = 0;
-        if (link.GetEsn(esn)) {
-            char text[9];
-            std::snprintf(text, sizeof text, "%x", static_cast<unsigned>(esn));
-            context.SetPhone(PhoneState::Answered, text);
-            return true;
-        }
+    if (!link.CheckCommunication()) {
+        return std::nullopt;
+    }
+    BuildIdText buildId{};
+    if (link.GetExtBuildId(buildId)) {
+        buildId.back() = '\0';
+        return std::string(buildId.data());
+    }
+    uint32_t esn = 0;
+    if (link.GetEsn(esn)) {
+        char text[9];
+        std::snprintf(text, sizeof text, "%x", static_cast<unsigned>(esn));
+        return std::string(text);
+    }
+    return std::nullopt;
+}
+
+bool ProbeModem(LineContext& context) {
+    if (std::optional<std::string> text = AskPhoneText(context)) {
+        context.SetPhone(PhoneState::Answered, *text);
+        return true;
     }
     context.SetPhone(PhoneState::NoPhone, "No Phone");
     return false;

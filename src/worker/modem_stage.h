@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string_view>
 
 namespace varnholt {
 
@@ -13,8 +14,19 @@ enum class ModemStage {
     Programmer,  // the flash programmer answers the streaming protocol
 };
 
+// How long a modem that is silent to DIAG is asked the other protocols: with the commands' own
+// tries and time-outs, or one short try each, which a search round can afford.
+enum class StageAsk { Patient, Brief };
+
+// The phone text and status of a line whose modem was seen stuck half-way through an upgrade.
+inline constexpr std::string_view kNeedsRepairText = "Modemet behöver repareras – tryck START";
+
 // Which state the modem on the line's open DIAG port answers in, asked in that order; nothing
 // when it answers none. A modem that answers DIAG also gets its phone state and text.
 std::optional<ModemStage> ProbeModemStage(LineContext& context);
+
+// Whether a modem that did not answer DIAG answers in download mode or in the flash programmer,
+// asked in that order; nothing when it answers neither.
+std::optional<ModemStage> ProbeStuckModem(LineContext& context, StageAsk ask);
 
 }  // namespace varnholt

@@ -21,6 +21,15 @@ LineJob RepairJob() {
             }};
 }
 
+// A modem seen stuck half-way through an upgrade is repaired by START: the upgrade could not
+// even begin on a modem that answers no DIAG.
+LineOperation OperationToRun(const LineContext& context) {
+    const LineOperation operation = context.Operation();
+    return operation == LineOperation::Upgrade && context.GetPhoneState() == PhoneState::NeedsRepair
+               ? LineOperation::Repair
+               : operation;
+}
+
 }  // namespace
 
 Workbench::Workbench(Clock& clock, Registry& registry, SerialDeviceFactory& devices,
@@ -82,7 +91,7 @@ bool Workbench::StartJob(int line, const std::function<void()>& onBusy) {
             return false;
         }
         reporter_->SetLineState(line, LineState::Ready);
-        auto found = jobs_.find(context.Operation());
+        auto found = jobs_.find(OperationToRun(context));
         if (found == jobs_.end()) {
             return false;
         }

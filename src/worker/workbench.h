@@ -52,7 +52,9 @@ class Workbench {
     // Replaces the job of an operation. Repair is registered from the start.
     void RegisterJob(LineOperation operation, LineJob job);
 
-    // Starts the job of the line's operation: Ready, the job's check, busy, Running, progress 0,
+    // Starts the job of the line's operation (the repair instead of the upgrade when the line's
+    // modem was seen stuck in download mode or the flash programmer): Ready, the job's check,
+    // busy, Running, progress 0,
     // then the job's own thread, which first holds the line's search thread and the re-plug
     // thread between their rounds. The view's hook runs once the line is busy. False when
     // nothing was started, also while the line is busy or its last job has not returned. Never

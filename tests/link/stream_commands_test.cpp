@@ -228,6 +228,18 @@ TEST_F(LinkTest, StreamRequestsAcceptAnyReplyButAnError) {
     EXPECT_EQ(WriteCount(), 5u);
 }
 
+// Asking which protocol a silent modem speaks: a firmware that reads the greeting as a DIAG
+// request answers it too, and must not be taken for the flash programmer.
+TEST_F(LinkTest, TheCheckedGreetingTakesOnlyTheHelloReply) {
+    AnswerEach(FlaggedReply({0x02, 'h', 'i'}));
+    EXPECT_TRUE(link_.StreamHelloAnswered(1, PhoneLink::kBriefAskMs));
+
+    AnswerEach(FlaggedReply({0x01, 0xC3, 0xB2, 0xA1, 0x80}));
+    EXPECT_FALSE(link_.StreamHelloAnswered(1, PhoneLink::kBriefAskMs));
+    EXPECT_EQ(link_.LastError(), "the Phone Answered with Code 0x01 instead of the hello reply");
+    EXPECT_EQ(WriteCount(), 2u);
+}
+
 TEST_F(LinkTest, SideDataLargerThanItsBufferIsRefusedUnsent) {
     EXPECT_FALSE(link_.StreamPartitionTable(kBlock, 1025));
     EXPECT_EQ(link_.LastError(),

@@ -152,14 +152,17 @@ struct PhoneTextCase {
     bool busy;
     const char* status;
     bool startEnabled;
-    friend void PrintTo(const PhoneTextCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
+    PhoneState phone = PhoneState::Answered;
+    friend void PrintTo(const PhoneTextCase& c, std::ostream* os) {
+        *os << '"' << c.text << "\" in phone state " << static_cast<int>(c.phone);
+    }
 };
 
 class ShowPhoneTextTest : public ViewTest, public testing::WithParamInterface<PhoneTextCase> {};
 
 TEST_P(ShowPhoneTextTest, EnablesStartOnlyForAModemOnAnIdleLine) {
     const PhoneTextCase& c = GetParam();
-    doc_.Line(0).SetPhone(PhoneState::Answered, c.text);
+    doc_.Line(0).SetPhone(c.phone, c.text);
     doc_.Line(0).SetBusy(c.busy);
     form_.SetEnabled(kStart, !c.busy);
     View().ShowPhoneText(0);
@@ -169,13 +172,17 @@ TEST_P(ShowPhoneTextTest, EnablesStartOnlyForAModemOnAnIdleLine) {
 }
 
 constexpr const char* kReady = "Ready,Now press the button DOWNLOAD to start the update";
+constexpr const char* kRepair = "Modemet behöver repareras – tryck START";
 
-INSTANTIATE_TEST_SUITE_P(Cases, ShowPhoneTextTest,
-                         testing::Values(PhoneTextCase{"No Phone", false, "Waiting...", false},
-                                         PhoneTextCase{"NULL", false, "Waiting...", false},
-                                         PhoneTextCase{"", false, "Waiting...", false},
-                                         PhoneTextCase{"M6246-B10", false, kReady, true},
-                                         PhoneTextCase{"M6246-B10", true, kReady, false}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ShowPhoneTextTest,
+    testing::Values(PhoneTextCase{"No Phone", false, "Waiting...", false},
+                    PhoneTextCase{"NULL", false, "Waiting...", false},
+                    PhoneTextCase{"", false, "Waiting...", false},
+                    PhoneTextCase{"M6246-B10", false, kReady, true},
+                    PhoneTextCase{"M6246-B10", true, kReady, false},
+                    PhoneTextCase{kRepair, false, kRepair, true, PhoneState::NeedsRepair},
+                    PhoneTextCase{kRepair, true, kRepair, false, PhoneState::NeedsRepair}));
 
 TEST_F(ViewTest, ShowProgressResetsTheRangeAtZeroAndCapsThePercentText) {
     View().ShowProgress(0, 0);

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
 #include "line_bench.h"
 #include "worker/modem_control.h"
+#include "worker/modem_stage.h"
 
 namespace varnholt {
 namespace {
@@ -72,6 +74,72 @@ TEST(SearchThread, APauseWaitsForTheRoundToEndAndLeavesTheLinkQuiet) {
     // The job that takes the line over finds the link clean.
     EXPECT_TRUE(ProbeModem(lab.Line()));
     EXPECT_EQ(lab.Line().PhoneText(), kBuildId);
+}
+
+std::set<RequestKind> KindsSeen(const sim::ModemBus::Modem& modem) {
+    std::set<RequestKind> kinds;
+    for (const sim::SeenRequest& request : modem.Report().requests) {
+        kinds.insert(request.kind);
+    }
+    return kinds;
+}
+
+struct StuckCase {
+    const char* name;
+    sim::StartIn startIn;
+    // Everything the modem sees: the DIAG probe reaches it as requests it does not know, and
+    // nothing is asked that would move it on.
+    std::set<RequestKind> seen;
+};
+
+// An upgrade cut off half-way leaves the modem where the normal search would never see it.
+TEST(SearchThread, SeesAModemStuckInDownloadModeOrTheFlashProgrammerAsNeedingRepair) {
+    const std::vector<StuckCase> cases = {
+        {"download mode", sim::StartIn::Download, {RequestKind::DloadOther, RequestKind::DloadNop}},
+        {"flash programmer",
+         sim::StartIn::Programmer,
+         {RequestKind::StreamOther, RequestKind::StreamHello}},
+    };
+    for (const StuckCase& c : cases) {
+        LineBench lab;
+        auto modem = lab.bus.AddModem({.startIn = c.startIn});
+        lab.bench.StartSearch(0);
+        lab.clock.Sleep(30000);
+
+        EXPECT_EQ(lab.Line().GetPhoneState(), PhoneState::NeedsRepair) << c.name;
+        EXPECT_EQ(ShownTexts(lab), (std::vector<std::string>{std::string(kNeedsRepairText)}))
+            << c.name;
+        EXPECT_EQ(KindsSeen(modem), c.seen) << c.name;
+    }
+}
+
+struct HealthyCase {
+    const char* name;
+    std::vector<sim::Fault> faults;
+};
+
+// The other protocols are asked only of a modem silent to DIAG, so that a normal modem's round
+// costs nothing more and it never sees a request of download mode or the programmer.
+TEST(SearchThread, NeverAsksAModemThatAnswersDiagAnotherProtocol) {
+    const std::vector<HealthyCase> cases = {
+        {"answers at once", {}},
+        {"answers the second probe of a round",
+         {{.kind = RequestKind::DiagEsn, .times = 3},
+          {.kind = RequestKind::DiagBuildId, .times = 1}}},
+    };
+    for (const HealthyCase& c : cases) {
+        LineBench lab;
+        auto modem = lab.bus.AddModem({.faults = c.faults});
+        lab.bench.StartSearch(0);
+        lab.clock.Sleep(30000);
+
+        EXPECT_EQ(lab.Line().GetPhoneState(), PhoneState::Answered) << c.name;
+        const std::set<RequestKind> probes = {RequestKind::DiagEsn, RequestKind::DiagBuildId,
+                                              RequestKind::QcDmg};
+        for (RequestKind kind : KindsSeen(modem)) {
+            EXPECT_TRUE(probes.contains(kind)) << c.name << ": " << sim::RequestKindName(kind);
+        }
+    }
 }
 
 // START must not wait for the idle second between the search's exchanges.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <map>
 #include <mutex>
 #include <vector>
 
@@ -106,6 +107,40 @@ TEST(StartJob, TheRepairJobEndsItsRunAtOnce) {
     EXPECT_FALSE(lab.Line().IsBusy());
     EXPECT_EQ(lab.reporter.Calls("FinishLine").size(), 1u);
     EXPECT_TRUE(modem.Report().requests.empty());
+}
+
+struct ChosenJobCase {
+    LineOperation operation;
+    PhoneState phone;
+    LineOperation runs;
+};
+
+// START on a modem seen stuck half-way repairs it; any other choice of the line stays its own.
+TEST(StartJob, AModemThatNeedsRepairGetsTheRepairInsteadOfTheUpgrade) {
+    const std::vector<ChosenJobCase> cases = {
+        {LineOperation::Upgrade, PhoneState::Answered, LineOperation::Upgrade},
+        {LineOperation::Upgrade, PhoneState::NeedsRepair, LineOperation::Repair},
+        {LineOperation::BackupNv, PhoneState::NeedsRepair, LineOperation::BackupNv},
+    };
+    for (const ChosenJobCase& c : cases) {
+        LineBench lab;
+        std::map<LineOperation, NotingJob> jobs;
+        for (LineOperation operation :
+             {LineOperation::Upgrade, LineOperation::Repair, LineOperation::BackupNv}) {
+            jobs[operation].Register(lab.bench, operation);
+        }
+        lab.Line().SetOperation(c.operation);
+        lab.Line().SetPhoneState(c.phone);
+
+        ASSERT_TRUE(lab.bench.StartJob(0));
+        lab.clock.Sleep(2000);
+        for (auto& [operation, job] : jobs) {
+            EXPECT_EQ(job.lines.size(), operation == c.runs ? 1u : 0u)
+                << "operation " << static_cast<int>(operation) << " on a line set to "
+                << static_cast<int>(c.operation) << " with phone state "
+                << static_cast<int>(c.phone);
+        }
+    }
 }
 
 TEST(StartJob, TheSearchThreadRestsWhileTheJobRunsAndGoesOnAfterIt) {
