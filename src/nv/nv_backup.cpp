@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "link/format_text.h"
+#include "nv/nv_identity.h"
 #include "nv/nv_item_list.h"
 #include "nv/prepare_nv_access.h"
 
@@ -77,6 +78,43 @@ bool AnyItemRead(const NvBackupRecords& records) {
     return false;
 }
 
+// Items the modem reads as not active while its earlier backup holds them: a modem whose NV items
+// an upgrade erased and did not get to restore (a process killed, a power cut). When that backup
+// is this modem's, the items are kept from it, so that a new backup does not replace the only
+// copy of them with nothing.
+void KeepErasedItems(NvLine& nv, const std::string& path, NvBackupRecords& records) {
+    const auto earlier = NewNvBackupRecords();
+    try {
+        if (!nv.files.Read(path, *earlier)) {
+            return;
+        }
+    } catch (const FileException&) {
+        return;
+    }
+    std::vector<size_t> erased;
+    for (size_t i = 0; i < records.size() && !EndsNvRecords(records[i]); ++i) {
+        const NvItemRecord& before = (*earlier)[i];
+        if (records[i].status == NV_NOTACTIVE_S && before.item == records[i].item &&
+            before.status == NV_DONE_S) {
+            erased.push_back(i);
+        }
+    }
+    if (erased.empty() ||
+        !IdentitiesMatch(IdentityOfRecords(*earlier), ReadModemIdentity(nv.link))) {
+        return;
+    }
+    std::vector<uint16_t> kept;
+    for (size_t i : erased) {
+        records[i] = (*earlier)[i];
+        kept.push_back(records[i].item);
+    }
+    nv.Log(
+        FormatText("%d NV items read as not active that the earlier backup of this modem (%s) "
+                   "holds: %s; their data is kept from it",
+                   static_cast<int>(kept.size()),
+                   DescribeIdentity(IdentityOfRecords(*earlier)).c_str(), ItemsText(kept).c_str()));
+}
+
 // Shown in a box and logged with the file's cause; the failure text names the file.
 void ReportFileError(NvLine& nv, const FileException& error, std::string& failure) {
     nv.ShowFileError(error);
@@ -142,6 +180,7 @@ bool BackupNvItems(NvLine& nv, const std::string& path, std::string& failure) {
         nv.Log(failure);
         return false;
     }
+    KeepErasedItems(nv, path, *records);
     try {
         nv.files.Write(path, *records);
     } catch (const FileException& error) {

@@ -102,4 +102,9 @@ bool IdentitiesDiffer(const NvIdentity& a, const NvIdentity& b) {
     return (a.imei && b.imei && *a.imei != *b.imei) || (a.esn && b.esn && *a.esn != *b.esn);
 }
 
+bool IdentitiesMatch(const NvIdentity& a, const NvIdentity& b) {
+    const bool shared = (a.imei && b.imei) || (a.esn && b.esn);
+    return shared && !IdentitiesDiffer(a, b);
+}
+
 }  // namespace varnholt

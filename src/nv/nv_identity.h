@@ -41,5 +41,7 @@ NvIdentity ReadModemIdentity(PhoneLink& link);
 
 // Whether the two can be told apart: an item known on both sides and different.
 bool IdentitiesDiffer(const NvIdentity& a, const NvIdentity& b);
+// Whether the two are known to be the same modem: an item known on both sides, none different.
+bool IdentitiesMatch(const NvIdentity& a, const NvIdentity& b);
 
 }  // namespace varnholt

@@ -50,6 +50,17 @@ void WriteBytes(const fs::path& file, const std::vector<uint8_t>& bytes) {
               static_cast<std::streamsize>(bytes.size()));
 }
 
+// Items whose status or data differ between two backup files of the same length.
+std::vector<uint16_t> DifferingItems(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    std::vector<uint16_t> differing;
+    for (size_t at = 0; at + kNvRecordSize <= std::min(a.size(), b.size()); at += kNvRecordSize) {
+        if (!std::equal(a.begin() + at, a.begin() + at + kNvRecordSize, b.begin() + at)) {
+            differing.push_back(static_cast<uint16_t>(a[at] | (a[at + 1] << 8)));
+        }
+    }
+    return differing;
+}
+
 size_t CountEntries(const fs::path& folder) {
     return static_cast<size_t>(std::distance(fs::directory_iterator(folder), {}));
 }
@@ -89,8 +100,8 @@ class FaultRig {
     void KillSim() { sim_.reset(); }
 
     // With pressStart the tool is told to press START itself and to end after the job; without,
-    // the test presses it through the terminal.
-    void StartTool(bool pressStart) {
+    // the test presses it through the terminal. `operation` is the job, the upgrade by default.
+    void StartTool(bool pressStart, const std::string& operation = "") {
         ++runs_;
         answeredBoxes_ = 0;
         // The steps the cases wait for are transcript lines, which the terminal shows with
@@ -98,6 +109,9 @@ class FaultRig {
         std::vector<std::string> argv = {VARNHOLT_TOOL_PROGRAM, "--terminal", "--verbose"};
         if (pressStart) {
             argv.push_back("--yes");
+        }
+        if (!operation.empty()) {
+            argv.insert(argv.end(), {"--operation", operation});
         }
         tool_.emplace(
             argv,
@@ -130,10 +144,10 @@ class FaultRig {
         return false;
     }
 
-    // A whole upgrade run by a tool of its own, to its exit code.
-    int RunUpgrade() {
-        StartTool(true);
-        return tool_->Wait(kUpgradeLimit);
+    // A whole job run by a tool of its own, to its exit code.
+    int Run(const std::string& operation = "", std::chrono::seconds limit = kUpgradeLimit) {
+        StartTool(true, operation);
+        return tool_->Wait(limit);
     }
 
     // A tmpfs of its own as the NV folder; false where the machine does not allow mounting.
@@ -237,8 +251,8 @@ class FaultMatrix : public testing::Test {
     }
     // The next run after a fault upgrades the modem; it leaves a complete backup and no
     // temporary file.
-    void ExpectNextRunWorks() {
-        EXPECT_EQ(rig_.RunUpgrade(), 0);
+    void ExpectNextRunWorks(std::chrono::seconds limit = kUpgradeLimit) {
+        EXPECT_EQ(rig_.Run("", limit), 0);
         EXPECT_TRUE(rig_.ToolShows(kSuccess, 1s));
         EXPECT_EQ(fs::file_size(rig_.NvFile()), kNvBackupFileSize);
         EXPECT_TRUE(rig_.TemporaryFiles().empty());
@@ -281,16 +295,24 @@ TEST_F(FaultMatrix, ToolKilledDuringTheFlashLeavesTheNewCompleteBackup) {
     EXPECT_TRUE(rig_.HasDatedCopyOf(backup));
 }
 
-TEST_F(FaultMatrix, ToolKilledDuringTheRestoreKeepsTheBackupItRestoresFrom) {
+TEST_F(FaultMatrix, ToolKilledDuringTheRestoreRestoresEveryItemInTheNextRun) {
     rig_.StartSim();
     rig_.StartTool(true);
-    ASSERT_TRUE(rig_.ToolShows("Restore NV items ID ="));
+    // Late in the restore, so that the next backup reads fewer erased items three times each.
+    ASSERT_TRUE(rig_.ToolShows("Restore NV items ID = 4871 ..."));
     const std::vector<uint8_t> backup = ReadBytes(rig_.NvFile());
     rig_.Tool().Kill();
     EXPECT_EQ(backup.size(), kNvBackupFileSize);
     EXPECT_EQ(ReadBytes(rig_.NvFile()), backup);
-
     EXPECT_TRUE(rig_.TemporaryFiles().empty());
+
+    // The modem runs the new firmware with the items after the cut erased. The next upgrade
+    // backs it up again: those items come from the earlier backup, not as not active.
+    ExpectNextRunWorks(kUpgradeLimit + 120s);
+    EXPECT_TRUE(rig_.ToolShows("read as not active that the earlier backup of this modem", 1s));
+    // What the modem holds now, read back by a backup job.
+    ASSERT_EQ(rig_.Run("backup", 120s), 0);
+    EXPECT_EQ(DifferingItems(ReadBytes(rig_.NvFile()), backup), std::vector<uint16_t>{});
 }
 
 TEST_F(FaultMatrix, ModemDyingDuringTheFlashFailsTheJobAndIsFoundAgain) {

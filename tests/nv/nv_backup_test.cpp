@@ -8,6 +8,7 @@
 
 #include "nv/nv_item_list.h"
 #include "nv/nv_sim_fixture.h"
+#include "nv/sim_backup_records.h"
 
 namespace varnholt {
 namespace {
@@ -203,6 +204,61 @@ TEST_F(NvBackupTest, AFolderThatCannotTakeTheFileFailsBeforeTheModemIsAsked) {
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{expected});
     EXPECT_EQ(Logged().back(), "线路 1 失败,保存数据到 " + path_ + " (5)");
 }
+
+// A modem whose NV items an upgrade erased and restored only up to a point, as a process killed
+// during the restore leaves it: which items the next backup takes from the earlier one.
+struct ErasedCase {
+    const char* name;
+    uint32_t esn;  // the modem's, where the earlier backup has 0x80A1B2C3
+    bool keptFromEarlier;
+};
+
+void PrintTo(const ErasedCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class NvBackupAfterErasureTest : public NvBackupTest,
+                                 public testing::WithParamInterface<ErasedCase> {};
+
+TEST_P(NvBackupAfterErasureTest, KeepsTheItemsOfTheSameModemFromItsEarlierBackup) {
+    constexpr size_t kRestoredUpTo = 400;
+    const sim::NvStore whole = sim::DefaultNvStore("356938035643809", 0x80A1B2C3);
+    const NvBackupRecords earlier = BackupRecordsOf(whole);
+    WriteBytes(path_, EncodeNvBackupRecords(earlier));
+    sim::NvStore halfRestored;
+    for (size_t i = 0; i < kRestoredUpTo; ++i) {
+        if (whole.Items().contains(NvItemList()[i])) {
+            halfRestored.Set(NvItemList()[i], whole.Items().at(NvItemList()[i]));
+        }
+    }
+    Plug({.esn = GetParam().esn, .nv = halfRestored});
+
+    ASSERT_TRUE(Backup()) << failure_;
+    const auto records = FileRecords();
+    const NvBackupRecords modemNow = BackupRecordsOf(halfRestored);
+    for (size_t i = 0; i < kNvItemListSize; ++i) {
+        SCOPED_TRACE((*records)[i].item);
+        const NvItemRecord& expected =
+            GetParam().keptFromEarlier && i >= kRestoredUpTo ? earlier[i] : modemNow[i];
+        EXPECT_EQ((*records)[i].status, expected.status);
+        EXPECT_EQ((*records)[i].data, expected.data);
+    }
+    const auto logged = Logged();
+    EXPECT_EQ(std::any_of(logged.begin(), logged.end(),
+                          [](const std::string& text) {
+                              return text.find(
+                                         "read as not active that the earlier backup of "
+                                         "this modem") != std::string::npos;
+                          }),
+              GetParam().keptFromEarlier);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modems, NvBackupAfterErasureTest,
+                         testing::Values(ErasedCase{"SameModem", 0x80A1B2C3, true},
+                                         ErasedCase{"AnotherModem", 0x80A1B2C4, false}),
+                         [](const testing::TestParamInfo<ErasedCase>& info) {
+                             return info.param.name;
+                         });
 
 // A modem that answers NV reads with nothing but NV errors, or one that went away: a restart from
 // which it never returns.
