@@ -141,7 +141,9 @@ bool PhoneLink::StreamReset() {
 bool PhoneLink::StreamSend(uint32_t windowMs) {
     BuildFrame();
     const uint32_t frameLength = static_cast<uint32_t>(frameLength_);
-    if (port_.WriteKeepInput(frame_.data(), frameLength) < frameLength) {
+    const uint32_t written = port_.WriteKeepInput(frame_.data(), frameLength);
+    portGone_ = written == 0;
+    if (written < frameLength) {
         lastError_ = kCannotSendText;
         return false;
     }

@@ -25,47 +25,48 @@ bool UpgradeRun::RunProgrammingSteps() {
     PhoneLink& link = context_.Link();
     const std::array<uint8_t, 1024> erase = EfsEraseBlock();
     LogStatus(context_, "Erase EFS...");
-    if (!RunTries(context_,
-                  TryLadder{{Wait(500)}, {Reopen(), Wait(2000)}}.AndAfterLast({Wait(5000)}),
-                  [&] { return link.StreamWrite(erase.data(), kEfsEraseAddress, erase.size()); })) {
+    if (!RunFlashTries(
+            context_, TryLadder{{Wait(500)}, {Reopen(), Wait(2000)}}.AndAfterLast({Wait(5000)}),
+            [&] { return link.StreamWrite(erase.data(), kEfsEraseAddress, erase.size()); })) {
         return false;
     }
     context_.Wait(2000);
     ShowLineProgress(context_, 34);
     LogStatus(context_, "enter security mode...");
-    if (!RunTries(context_, {{Wait(500)}, {Reopen(), Wait(2000)}},
-                  [&] { return link.StreamSecurityMode(); })) {
+    if (!RunFlashTries(context_, {{Wait(500)}, {Reopen(), Wait(2000)}},
+                       [&] { return link.StreamSecurityMode(); })) {
         return false;
     }
     LogStatus(context_, "Download partition.mbn...");
-    if (!RunTries(context_, {{Wait(5000)}, {Reopen(), Wait(2000)}},
-                  [&] { return ProgramPartitionTable(context_); })) {
+    if (!RunFlashTries(context_, {{Wait(5000)}, {Reopen(), Wait(2000)}},
+                       [&] { return ProgramPartitionTable(context_); })) {
         return false;
     }
     context_.Wait(500);
     ShowLineProgress(context_, 35);
     LogStatus(context_, "Download Secondbootloaderheader File...");
-    if (!RunTries(context_, {{Wait(500)}, {Reopen(), Wait(2000)}},
-                  [&] { return ProgramBootHeader(context_); })) {
+    if (!RunFlashTries(context_, {{Wait(500)}, {Reopen(), Wait(2000)}},
+                       [&] { return ProgramBootHeader(context_); })) {
         return false;
     }
     LogStatus(context_, "Download Secondbootloader file...");
-    if (!RunTries(context_, TryLadder{{Wait(500)}, {}}.AndAfterLast({Wait(2000)}),
-                  [&] { return ProgramSecondBoot(context_); })) {
+    if (!RunFlashTries(context_, TryLadder{{Wait(500)}, {}}.AndAfterLast({Wait(2000)}),
+                       [&] { return ProgramSecondBoot(context_); })) {
         return false;
     }
     LogStatus(context_, "Download OEM file...");
-    if (!RunTries(context_, {{Wait(500)}, {Reopen(), Wait(2000)}},
-                  [&] { return ProgramOemBoot(context_); })) {
+    if (!RunFlashTries(context_, {{Wait(500)}, {Reopen(), Wait(2000)}},
+                       [&] { return ProgramOemBoot(context_); })) {
         return false;
     }
     ShowLineProgress(context_, 36);
     LogStatus(context_, "Download software...");
-    if (!RunTries(context_, {{Wait(2000)}}, [&] { return ProgramModemSoftware(context_); })) {
+    if (!RunFlashTries(context_, {{Wait(2000)}}, [&] { return ProgramModemSoftware(context_); })) {
         return false;
     }
     LogStatus(context_, "Download efs.mbn...");
-    if (!RunTries(context_, {{Wait(2000)}, {Wait(2000)}}, [&] { return ProgramEfs(context_); })) {
+    if (!RunFlashTries(context_, {{Wait(2000)}, {Wait(2000)}},
+                       [&] { return ProgramEfs(context_); })) {
         return false;
     }
     ShowLineProgress(context_, 80);

@@ -10,9 +10,8 @@
 #include "platform/utf8_path.h"
 #include "worker/line_context.h"
 #include "worker/line_record.h"
-#include "worker/try_ladder.h"
-#include "worker/line_record.h"
 #include "worker/line_status.h"
+#include "worker/try_ladder.h"
 
 namespace varnholt {
 namespace {
@@ -140,7 +139,7 @@ class ProgressCounter {
 
 bool OpenImage(LineContext& context, const ImageStep& step, const uint8_t* header,
                uint32_t headerLength) {
-    if (RunTries(context, step.open, [&] {
+    if (RunFlashTries(context, step.open, [&] {
             return context.Link().StreamOpenMultiImage(step.imageType, header, headerLength);
         })) {
         return true;
@@ -164,8 +163,9 @@ bool StreamImage(LineContext& context, const ImageStep& step, ImageFile& file) {
             return false;
         }
         auto address = static_cast<uint32_t>(offset);
-        if (!RunTries(context, step.write,
-                      [&] { return context.Link().StreamWrite(block.data(), address, length); })) {
+        if (!RunFlashTries(context, step.write, [&] {
+                return context.Link().StreamWrite(block.data(), address, length);
+            })) {
             LogStatus(context, context.Link().LastError());
             return false;
         }
@@ -178,7 +178,7 @@ bool StreamImage(LineContext& context, const ImageStep& step, ImageFile& file) {
 }
 
 bool CloseImage(LineContext& context, const ImageStep& step) {
-    if (RunTries(context, step.close, [&] { return context.Link().StreamClose(); })) {
+    if (RunFlashTries(context, step.close, [&] { return context.Link().StreamClose(); })) {
         return true;
     }
     LogStatus(context, step.closeFailText);
@@ -236,8 +236,8 @@ bool ProgramPartitionTable(LineContext& context) {
         LogStatus(context, kOpenFail);
         return false;
     }
-    if (RunTries(context, {{Wait(2000)}, {Wait(2000)}},
-                 [&] { return context.Link().StreamPartitionTable(table.data(), length); })) {
+    if (RunFlashTries(context, {{Wait(2000)}, {Wait(2000)}},
+                      [&] { return context.Link().StreamPartitionTable(table.data(), length); })) {
         return true;
     }
     // The reason would otherwise reach neither the status line nor the ActionLog file.

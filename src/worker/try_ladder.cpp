@@ -35,12 +35,14 @@ void RunPause(LineContext& context, const Pause& pause) {
     }
 }
 
-}  // namespace
-
-bool RunTries(LineContext& context, const TryLadder& ladder, const std::function<bool()>& request) {
+bool RunTriesUntilGone(LineContext& context, const TryLadder& ladder,
+                       const std::function<bool()>& request, bool endWhenGone) {
     for (size_t attempt = 0;; ++attempt) {
         if (request()) {
             return true;
+        }
+        if (endWhenGone && context.Link().PortGone()) {
+            return false;
         }
         if (attempt == ladder.between.size()) {
             RunPause(context, ladder.afterLastFailure);
@@ -48,6 +50,17 @@ bool RunTries(LineContext& context, const TryLadder& ladder, const std::function
         }
         RunPause(context, ladder.between[attempt]);
     }
+}
+
+}  // namespace
+
+bool RunTries(LineContext& context, const TryLadder& ladder, const std::function<bool()>& request) {
+    return RunTriesUntilGone(context, ladder, request, false);
+}
+
+bool RunFlashTries(LineContext& context, const TryLadder& ladder,
+                   const std::function<bool()>& request) {
+    return RunTriesUntilGone(context, ladder, request, true);
 }
 
 }  // namespace varnholt

@@ -49,5 +49,10 @@ struct TryLadder {
 
 // Tries the request until it succeeds, pausing as the ladder says; false when every try failed.
 bool RunTries(LineContext& context, const TryLadder& ladder, const std::function<bool()>& request);
+// The same for a request of the flash on the line's DIAG link, except that a try whose port could
+// not take a single byte ends the tries: a modem that went away has lost the flash programmer it
+// ran from its memory, and the remaining tries and waits would only wait for nothing.
+bool RunFlashTries(LineContext& context, const TryLadder& ladder,
+                   const std::function<bool()>& request);
 
 }  // namespace varnholt

@@ -279,6 +279,27 @@ TEST_F(UpgradeLadderTest, ABackupFileThatCannotBeWrittenStopsTheUpgradeBeforeDow
     EXPECT_EQ(boxes[1].caption, "Fel");
 }
 
+// A modem gone for good half-way through the flash: the flash programmer it ran from its memory
+// is lost, and the ladders' further tries and waits would only wait for nothing.
+TEST_F(UpgradeLadderTest, AModemGoneDuringTheFlashFailsTheProgrammingAtOnce) {
+    PlugInReady();
+    OnLog("Download software...", [this] {
+        AddFault({.kind = RequestKind::Restart, .action = FaultAction::NeverReturn});
+        ASSERT_TRUE(Line().Link().StreamReset());
+    });
+
+    Run();
+
+    ASSERT_EQ(view_.finished_.size(), 1u);
+    EXPECT_EQ(view_.finished_[0].text, kProgrammingFailed);
+    EXPECT_EQ(view_.finished_[0].outcome, Outcome::ProgrammingFailed);
+    const uint32_t took = view_.finished_[0].time - view_.TimeOf("Download software...");
+    EXPECT_LT(took, 1000u);
+    const auto boxes = boxes_.ShownBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Fel i nedladdningsprocessen. Var god, försök igen!");
+}
+
 TEST_F(UpgradeLadderTest, AStopDuringTheModemSoftwareStopsBothItsTries) {
     PlugInReady();
     OnLog("Download software...", [this] { StopLine(); });
