@@ -48,7 +48,9 @@ std::string ApplyLineOperationOptions(const LineOperationOptions& options, Appli
             return "the NV file's path is too long: " + options.nvFile;
         }
     }
-    doc.Line(0).SetOperation(options.operation);
+    for (int line = 0; line < kLineCount; ++line) {
+        doc.Line(line).SetOperation(options.operation);
+    }
     doc.SetRestoreMode(options.restoreMode);
     program.SetIdentityConfirmation(
         [&question, force = options.forceIdentity](int, const std::string& text) {

@@ -11,7 +11,7 @@
 
 namespace varnholt {
 
-// Which job START runs on line 0, and how the NV items are restored.
+// Which job START runs on every line, and how the NV items are restored.
 struct LineOperationOptions {
     LineOperation operation = LineOperation::Upgrade;
     NvRestoreMode restoreMode = NvRestoreMode::RfAndImei;

@@ -37,7 +37,8 @@ int Run(const TerminalOptions& options) {
 
     // A repair needs no modem that answers: START is pressed whenever the line is free.
     TerminalSession session(
-        clock, {options.yes, options.verbose, options.line.operation == LineOperation::Repair});
+        clock, {options.yes, options.verbose, options.line.operation == LineOperation::Repair,
+                options.lines});
     // The simulated modem stands in for the drivers and the hardware when asked.
     ModemSource modem(clock, system, options);
     if (const std::string notice = InstallLayoutNotice(); !notice.empty()) {

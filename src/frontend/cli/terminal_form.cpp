@@ -10,6 +10,10 @@ namespace varnholt {
 namespace {
 
 constexpr int kBarWidth = 30;
+// Rows of several lines stay within the narrowest usual terminal: a row that wrapped would throw
+// the redrawing off.
+constexpr int kRowBarWidth = 10;
+constexpr size_t kRowWidth = 79;
 constexpr const char* kEraseLine = "\r\x1b[2K";
 // Save the cursor, go to the start of the line above and erase it; restore afterwards.
 constexpr const char* kToLineAbove =
@@ -29,10 +33,52 @@ std::optional<LineState> StateOfBitmap(int bitmap) {
     return std::nullopt;
 }
 
+const char* StateWord(std::optional<LineState> state) {
+    switch (state.value_or(LineState::Ready)) {
+        case LineState::Ready:
+            return state ? "READY" : "";
+        case LineState::Running:
+            return "RUNNING";
+        case LineState::Passed:
+            return "PASS";
+        case LineState::Failed:
+            return "FAIL";
+    }
+    return "";
+}
+
+std::string Padded(std::string text, size_t width) {
+    text.resize(std::max(text.size(), width), ' ');
+    return text;
+}
+
+// Cut to the width without splitting a UTF-8 sequence.
+std::string Cut(std::string text, size_t width) {
+    if (text.size() > width) {
+        size_t end = width;
+        while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
+            --end;
+        }
+        text.resize(end);
+    }
+    return text;
+}
+
+// The control's line, for the controls whose display keeps a value per line.
+template <typename Member>
+std::optional<int> LineOfControl(int control, Member member) {
+    for (int line = 0; line < kLineCount; ++line) {
+        if (ControlsOfLine(line).*member == control) {
+            return line;
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
-TerminalForm::TerminalForm(UiLoop& loop, std::ostream& out, bool redrawInPlace)
-    : loop_(loop), out_(out), redrawInPlace_(redrawInPlace) {}
+TerminalForm::TerminalForm(UiLoop& loop, std::ostream& out, bool redrawInPlace, int lines)
+    : loop_(loop), out_(out), redrawInPlace_(redrawInPlace), lines_(lines) {}
 
 void TerminalForm::SetTitle(const std::string& title) {
     loop_.Invoke([&] { out_ << "== " << title << " ==\n" << std::flush; });
@@ -48,32 +94,36 @@ void TerminalForm::SetEnabled(int control, bool enabled) {
 
 void TerminalForm::SetProgressRange(int control, int low, int high) {
     Update([&] {
-        if (control == ControlsOfLine(0).progressBar) {
-            progressLow_ = low;
-            progressHigh_ = high;
+        if (auto line = LineOfControl(control, &LineControls::progressBar)) {
+            progress_[*line].low = low;
+            progress_[*line].high = high;
         }
     });
 }
 
 void TerminalForm::SetProgressPosition(int control, int position) {
     Update([&] {
-        if (control == ControlsOfLine(0).progressBar) {
-            progress_ = position;
+        if (auto line = LineOfControl(control, &LineControls::progressBar)) {
+            progress_[*line].position = position;
         }
     });
 }
 
 bool TerminalForm::SetBitmap(int control, int bitmap) {
     Update([&] {
-        if (control == ControlsOfLine(0).statePicture) {
-            lineState_ = StateOfBitmap(bitmap);
+        if (auto line = LineOfControl(control, &LineControls::statePicture)) {
+            lineState_[*line] = StateOfBitmap(bitmap);
         }
     });
     return true;
 }
 
 bool TerminalForm::StartEnabled() const {
-    auto found = enabled_.find(ControlsOfLine(0).startButton);
+    return StartEnabled(0);
+}
+
+bool TerminalForm::StartEnabled(int line) const {
+    auto found = enabled_.find(ControlsOfLine(line).startButton);
     return found != enabled_.end() && found->second;
 }
 
@@ -98,7 +148,7 @@ void TerminalForm::OpenPrompt(const std::string& heading, const std::string& pro
     BreakLine();
     out_ << "\n" << heading << "\n";
     if (redrawInPlace_ && instructionsShown_) {
-        shown_ = StatusLine();
+        shown_ = Shown();
         out_ << shown_ << "\n";
     }
     out_ << prompt << std::flush;
@@ -138,7 +188,7 @@ void TerminalForm::PrintError(const std::string& text) {
 
 void TerminalForm::Print(std::ostream& stream, const std::string& text) {
     if (lineOpen_) {
-        out_ << kEraseLine << std::flush;
+        out_ << EraseShown() << std::flush;
         lineOpen_ = false;
     }
     stream << text << "\n" << std::flush;
@@ -159,23 +209,58 @@ void TerminalForm::Redraw() {
     if (!instructionsShown_ || closed_) {
         return;  // the window is shown once the view has set everything up
     }
-    const std::string line = StatusLine();
+    if (lines_ > 1 && !redrawInPlace_) {
+        for (int line = 0; line < lines_; ++line) {
+            const std::string row = Row(line);
+            if (shownRows_.size() <= static_cast<size_t>(line) || shownRows_[line] != row) {
+                shownRows_.resize(std::max<size_t>(shownRows_.size(), line + 1));
+                shownRows_[line] = row;
+                if (!promptOpen_) {
+                    out_ << row << "\n" << std::flush;
+                }
+            }
+        }
+        return;
+    }
+    const std::string line = Shown();
     if (line == shown_) {
         return;
     }
-    shown_ = line;
     if (promptOpen_) {
-        if (redrawInPlace_) {
+        // The rows of several lines wait above the prompt until it closes.
+        if (redrawInPlace_ && lines_ == 1) {
+            shown_ = line;
             out_ << kToLineAbove << line << kBackToCursor << std::flush;
         }
         return;  // printed anew, it would land in the middle of the answer
     }
+    const std::string erase = EraseShown();
+    shown_ = line;
     if (redrawInPlace_) {
-        out_ << kEraseLine << line << std::flush;
+        out_ << erase << line << std::flush;
         lineOpen_ = true;
     } else {
         out_ << line << "\n" << std::flush;
     }
+}
+
+std::string TerminalForm::Shown() const {
+    if (lines_ == 1) {
+        return StatusLine();
+    }
+    std::string rows;
+    for (int line = 0; line < lines_; ++line) {
+        rows += (line == 0 ? "" : "\n") + Row(line);
+    }
+    return rows;
+}
+
+// From the end of the last row shown back to the start of the first, erasing them all.
+std::string TerminalForm::EraseShown() const {
+    if (lines_ == 1 || !lineOpen_) {
+        return kEraseLine;
+    }
+    return "\r\x1b[" + std::to_string(lines_ - 1) + "A\x1b[J";
 }
 
 void TerminalForm::Show() {
@@ -197,17 +282,41 @@ void TerminalForm::PrintInstructions() {
     instructionsShown_ = true;
 }
 
+std::string TerminalForm::Text(int control) const {
+    auto found = texts_.find(control);
+    return found == texts_.end() ? std::string() : found->second;
+}
+
+namespace {
+
+std::string Bar(int low, int high, int position, int width) {
+    const int span = std::max(1, high - low);
+    const int filled = std::clamp((position - low) * width / span, 0, width);
+    return "[" + std::string(filled, '#') + std::string(width - filled, '-') + "]";
+}
+
+}  // namespace
+
+// Before a job the modem's version, from its start on what the job last reported.
+std::string TerminalForm::Row(int line) const {
+    const LineControls& controls = ControlsOfLine(line);
+    const Progress& progress = progress_[line];
+    const std::optional<LineState> state = lineState_[line];
+    const bool ran = state && *state != LineState::Ready;
+    std::string row = Padded("Line " + std::to_string(line + 1), 8) +
+                      Padded(Text(controls.diagPortText), 7) +
+                      Bar(progress.low, progress.high, progress.position, kRowBarWidth) + " " +
+                      Padded(Text(controls.percentText), 5) + Padded(StateWord(state), 9) +
+                      Text(ran ? controls.statusText : controls.phoneText);
+    return Cut(row, kRowWidth);
+}
+
 std::string TerminalForm::StatusLine() const {
     const LineControls& line0 = ControlsOfLine(0);
-    auto text = [&](int control) {
-        auto found = texts_.find(control);
-        return found == texts_.end() ? std::string() : found->second;
-    };
-    const int span = std::max(1, progressHigh_ - progressLow_);
-    const int filled = std::clamp((progress_ - progressLow_) * kBarWidth / span, 0, kBarWidth);
-    std::string line = "Current  Version: " + text(line0.phoneText) + "  [" +
-                       std::string(filled, '#') + std::string(kBarWidth - filled, '-') + "] " +
-                       text(line0.percentText);
+    const Progress& progress = progress_[0];
+    std::string line = "Current  Version: " + Text(line0.phoneText) + "  " +
+                       Bar(progress.low, progress.high, progress.position, kBarWidth) + " " +
+                       Text(line0.percentText);
     if (StartEnabled()) {
         line += "  [START]";
     }

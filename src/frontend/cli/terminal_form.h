@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <functional>
 #include <map>
 #include <optional>
@@ -16,10 +17,12 @@ namespace varnholt {
 // The upgrade form in a terminal: the instructions once, then what the window shows of line 0
 // (version, progress bar, percent, whether START can be pressed) as one line that is redrawn in
 // place on a terminal and printed anew whenever it changes otherwise. Texts of controls that the
-// window keeps hidden are kept but never shown.
+// window keeps hidden are kept but never shown. With several lines, one row per line instead
+// (port, version, progress, state and status text), redrawn together; where nothing is redrawn,
+// a row is printed anew when it changes.
 class TerminalForm : public Form {
   public:
-    TerminalForm(UiLoop& loop, std::ostream& out, bool redrawInPlace);
+    TerminalForm(UiLoop& loop, std::ostream& out, bool redrawInPlace, int lines = 1);
 
     void SetTitle(const std::string& title) override;
     void SetText(int control, const std::string& text) override;
@@ -32,8 +35,10 @@ class TerminalForm : public Form {
     void Show();
     // On the UI thread only, like the three below.
     bool StartEnabled() const;
-    // What line 0's state picture shows, once it has been set.
-    std::optional<LineState> ShownLineState() const { return lineState_; }
+    // Whether a line's start button is enabled.
+    bool StartEnabled(int line) const;
+    // What a line's state picture shows, once it has been set.
+    std::optional<LineState> ShownLineState(int line = 0) const { return lineState_[line]; }
     // Ends the redrawn line, so that what follows starts on a line of its own.
     void BreakLine();
     // The window is gone: later calls change what is kept but print nothing.
@@ -56,22 +61,33 @@ class TerminalForm : public Form {
     void Redraw();
     void PrintInstructions();
     std::string StatusLine() const;
+    std::string Row(int line) const;
+    std::string Text(int control) const;
+    // The rows now shown, as one text; the erasing of what was shown before.
+    std::string Shown() const;
+    std::string EraseShown() const;
+
+    struct Progress {
+        int low = 0;
+        int high = 100;
+        int position = 0;
+    };
 
     UiLoop& loop_;
     std::ostream& out_;
     const bool redrawInPlace_;
+    const int lines_;
     std::map<int, std::string> texts_;
     std::map<int, bool> enabled_;
-    int progressLow_ = 0;
-    int progressHigh_ = 100;
-    int progress_ = 0;
+    std::array<Progress, kLineCount> progress_{};
     bool instructionsShown_ = false;
     bool lineOpen_ = false;
     bool promptOpen_ = false;
     bool closed_ = false;
-    std::optional<LineState> lineState_;
+    std::array<std::optional<LineState>, kLineCount> lineState_{};
     std::vector<std::string> heldLines_;
     std::string shown_;
+    std::vector<std::string> shownRows_;
 };
 
 }  // namespace varnholt

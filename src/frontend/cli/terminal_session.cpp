@@ -9,7 +9,7 @@ namespace varnholt {
 TerminalSession::TerminalSession(Clock& clock, SessionOptions options)
     : clock_(clock),
       options_(options),
-      form_(loop_, std::cout, ConsoleRedrawsInPlace()),
+      form_(loop_, std::cout, ConsoleRedrawsInPlace(), options.lines),
       input_(std::cin, [this] { loop_.Wake(); }),
       boxes_(loop_, form_, input_, options.pressStart),
       question_(loop_, form_, input_, false),
@@ -24,15 +24,22 @@ void TerminalSession::Exit(int exitCode, const std::string& reason) {
         form_.PrintError(reason);
     }
     endedAtOnce_ = true;
+    // A successful upgrade ends the process once every other line is idle; a line that failed
+    // meanwhile still makes the run a failure.
+    if (exitCode == kExitUpgraded && options_.lines > 1) {
+        loop_.Invoke([&] { exitCode = CodeOfLastRun(); });
+    }
     loop_.Quit(exitCode);
 }
 
 int TerminalSession::Run(Application& application) {
-    if (options_.verbose) {
-        application.View().Log().Transcript(0).Watch(
-            [this](const std::string& entry, const std::string& text) {
+    for (int line = 0; options_.verbose && line < options_.lines; ++line) {
+        const std::string prefix =
+            options_.lines > 1 ? "Line " + std::to_string(line + 1) + ": " : std::string();
+        application.View().Log().Transcript(line).Watch(
+            [this, prefix](const std::string& entry, const std::string& text) {
                 std::optional<std::string> english = TranslationOf(text, TextLanguage::English);
-                form_.PrintLine(english ? entry + "  (" + *english + ")" : entry);
+                form_.PrintLine(prefix + (english ? entry + "  (" + *english + ")" : entry));
             });
     }
     CatchCloseSignals();
@@ -55,12 +62,14 @@ void TerminalSession::Idle(Application& application) {
         loop_.Quit(CodeOfLastRun());  // the job the hang-up let run has ended
         return;
     }
-    const bool pressed = input_.TryNext().has_value() || (options_.pressStart && !started_);
-    const bool startable =
-        form_.StartEnabled() || (options_.startWithoutModem && !application.Doc().Line(0).IsBusy());
-    if (pressed && startable) {
-        PressStart(application);
-    } else if (options_.pressStart && started_ && !busy) {
+    if (options_.lines > 1) {
+        PressEveryStart(application, input_.TryNext().has_value());
+        return;
+    }
+    const bool pressed = input_.TryNext().has_value() || (options_.pressStart && !started_[0]);
+    if (pressed && Startable(application, 0)) {
+        PressStart(application, 0);
+    } else if (options_.pressStart && started_[0] && !busy) {
         const std::optional<LineState> state = form_.ShownLineState();
         if (state == LineState::Passed || state == LineState::Failed) {
             loop_.Quit(CodeOfLastRun());  // the scripted job has ended
@@ -68,12 +77,41 @@ void TerminalSession::Idle(Application& application) {
     }
 }
 
-void TerminalSession::PressStart(Application& application) {
-    started_ = true;
-    application.View().StartLine(0);
-    if (form_.ShownLineState() == LineState::Ready) {
-        form_.PrintLine("START was refused: the image set is incomplete or no modem answered.");
-        if (options_.pressStart) {
+bool TerminalSession::Startable(Application& application, int line) const {
+    LineContext& context = application.Doc().Line(line);
+    if (options_.startWithoutModem) {
+        return !context.IsBusy();
+    }
+    // Only line 0's START follows the modem in the view; the others' are on while idle.
+    return line == 0 ? form_.StartEnabled()
+                     : form_.StartEnabled(line) && !context.IsBusy() &&
+                           context.GetPhoneState() == PhoneState::Answered;
+}
+
+void TerminalSession::PressEveryStart(Application& application, bool pressed) {
+    bool allEnded = true;
+    for (int line = 0; line < options_.lines; ++line) {
+        if ((pressed || (options_.pressStart && !started_[line])) && Startable(application, line)) {
+            PressStart(application, line);
+        }
+        const std::optional<LineState> state = form_.ShownLineState(line);
+        allEnded = allEnded && started_[line] && !application.Doc().Line(line).IsBusy() &&
+                   state != LineState::Running;
+    }
+    if (options_.pressStart && allEnded) {
+        loop_.Quit(CodeOfLastRun());  // every scripted job has ended
+    }
+}
+
+void TerminalSession::PressStart(Application& application, int line) {
+    started_[line] = true;
+    application.View().StartLine(line);
+    if (form_.ShownLineState(line) == LineState::Ready) {
+        const std::string prefix =
+            options_.lines > 1 ? "Line " + std::to_string(line + 1) + ": " : std::string();
+        form_.PrintLine(prefix +
+                        "START was refused: the image set is incomplete or no modem answered.");
+        if (options_.pressStart && options_.lines == 1) {
             loop_.Quit(kExitStartRefused);
         }
     }
@@ -107,7 +145,24 @@ void TerminalSession::TakeCloseRequest(Application& application, CloseSignal sig
 }
 
 int TerminalSession::CodeOfLastRun() const {
-    switch (form_.ShownLineState().value_or(LineState::Running)) {
+    if (options_.lines == 1) {
+        return CodeOfLine(0);
+    }
+    // The worst end of the lines that ran; a line still Running has ended by success.
+    int code = kExitNothingRun;
+    for (int line = 0; line < options_.lines; ++line) {
+        if (!started_[line]) {
+            continue;
+        }
+        const int ended = form_.ShownLineState(line) == LineState::Running ? int{kExitUpgraded}
+                                                                           : CodeOfLine(line);
+        code = code == kExitNothingRun ? ended : std::max(code, ended);
+    }
+    return code;
+}
+
+int TerminalSession::CodeOfLine(int line) const {
+    switch (form_.ShownLineState(line).value_or(LineState::Running)) {
         case LineState::Passed:
             return kExitUpgraded;
         case LineState::Failed:

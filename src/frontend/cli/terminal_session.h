@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <functional>
 #include <iostream>
@@ -20,6 +21,7 @@ struct SessionOptions {
     bool pressStart = false;         // press START once a modem is found, answer the jobs' boxes
     bool verbose = false;            // print line 0's transcript as it grows
     bool startWithoutModem = false;  // START may be pressed whenever line 0 is free
+    int lines = 1;                   // lines shown, and pressed by pressStart, from line 0 on
 };
 
 // The terminal's side of a run of the program: the UI loop with the form and message boxes, the
@@ -49,9 +51,16 @@ class TerminalSession : public ProcessExit {
   private:
     void Idle(Application& application);
     void TakeCloseRequest(Application& application, CloseSignal signal);
-    void PressStart(Application& application);
-    // The code of a close while no line is busy: that of how line 0's last run ended.
+    void PressStart(Application& application, int line);
+    // Whether the line's START may be pressed now.
+    bool Startable(Application& application, int line) const;
+    // Enter presses every START that can be pressed, --yes each line's once; with --yes the
+    // session quits once every line has ended its run.
+    void PressEveryStart(Application& application, bool pressed);
+    // The code of a close while no line is busy: that of how line 0's last run ended, or with
+    // several lines the worst of theirs.
     int CodeOfLastRun() const;
+    int CodeOfLine(int line) const;
 
     Clock& clock_;
     const SessionOptions options_;
@@ -61,7 +70,7 @@ class TerminalSession : public ProcessExit {
     TerminalMessageBoxes boxes_;
     TerminalMessageBoxes question_;
     RepeatedCloseConfirmation closeByRepeat_;
-    bool started_ = false;
+    std::array<bool, kLineCount> started_{};
     bool hungUp_ = false;
     std::atomic<bool> endedAtOnce_{false};
 };
