@@ -85,7 +85,8 @@ bool TerminalSession::Startable(Application& application, int line) const {
     // Only line 0's START follows the modem in the view; the others' are on while idle.
     return line == 0 ? form_.StartEnabled()
                      : form_.StartEnabled(line) && !context.IsBusy() &&
-                           context.GetPhoneState() == PhoneState::Answered;
+                           (context.GetPhoneState() == PhoneState::Answered ||
+                            context.GetPhoneState() == PhoneState::NeedsRepair);
 }
 
 void TerminalSession::PressEveryStart(Application& application, bool pressed) {
