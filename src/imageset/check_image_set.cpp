@@ -16,20 +16,34 @@ constexpr std::array<const char*, 7> kCheckedImages = {
 
 constexpr uint64_t kShortestImage = 2;
 
-bool ImageUsable(SharedFileAccess& files, const std::string& folder, const char* name) {
-    return files.LengthDenyingWriters(JoinPath(folder, name)).value_or(0) >= kShortestImage;
+std::string ImageRefusal(SharedFileAccess& files, const std::string& folder, const char* name) {
+    const std::optional<uint64_t> length = files.LengthDenyingWriters(JoinPath(folder, name));
+    if (!length) {
+        return std::string(name) + " in " + folder +
+               " cannot be opened: it is missing, or another program is writing it";
+    }
+    if (*length < kShortestImage) {
+        return std::string(name) + " in " + folder + " holds " + std::to_string(*length) +
+               " bytes, fewer than " + std::to_string(kShortestImage);
+    }
+    return "";
 }
 
 }  // namespace
 
-bool CheckImageSet(SharedFileAccess& files, const ImageSetCheckInput& input) {
-    if (input.imageFolder.empty() || input.phoneState != PhoneState::Answered)
-        return false;
-    for (const char* name : kCheckedImages) {
-        if (!ImageUsable(files, input.imageFolder, name))
-            return false;
+std::string CheckImageSet(SharedFileAccess& files, const ImageSetCheckInput& input) {
+    if (input.imageFolder.empty()) {
+        return "the line has no image folder";
     }
-    return !input.checkEfs || ImageUsable(files, input.imageFolder, "efs.mbn");
+    if (input.phoneState != PhoneState::Answered) {
+        return "no modem has answered on the line's DIAG port";
+    }
+    for (const char* name : kCheckedImages) {
+        if (std::string refusal = ImageRefusal(files, input.imageFolder, name); !refusal.empty()) {
+            return refusal;
+        }
+    }
+    return input.checkEfs ? ImageRefusal(files, input.imageFolder, "efs.mbn") : "";
 }
 
 }  // namespace varnholt

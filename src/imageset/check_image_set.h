@@ -15,8 +15,9 @@ struct ImageSetCheckInput {
     bool checkEfs = true;
 };
 
-// Whether the line may start a download: a modem answered, and every image of the set in the
-// line's image folder opens with writers kept out and holds at least two bytes. Silent.
-bool CheckImageSet(SharedFileAccess& files, const ImageSetCheckInput& input);
+// Why the line may not start a download, naming the image and its folder; empty when a modem
+// answered and every image of the set in the line's image folder opens with writers kept out
+// and holds at least two bytes. The first reason found is the one given.
+std::string CheckImageSet(SharedFileAccess& files, const ImageSetCheckInput& input);
 
 }  // namespace varnholt

@@ -7,21 +7,21 @@
 namespace varnholt {
 namespace {
 
-bool CanStart(LineContext& context, NvBackupFileStore& files) {
+std::string CanStart(LineContext& context, NvBackupFileStore& files) {
     const LineRecord& record = context.Record();
-    if (context.GetPhoneState() != PhoneState::Answered || record.nvDirectory[0] == '\0') {
-        return false;
+    if (std::string refusal = NvStartRefusal(context); !refusal.empty()) {
+        return refusal;
     }
     // A missing folder is the job's own failure to report.
     if (!DirectoryExists(record.nvDirectory)) {
-        return true;
+        return "";
     }
     try {
         files.CheckWritable(record.nvBackupFilePath);
-    } catch (const FileException&) {
-        return false;
+    } catch (const FileException& error) {
+        return FileErrorText(error.Cause(), error.FileName());
     }
-    return true;
+    return "";
 }
 
 void Run(LineContext& context, NvBackupFileStore& files) {

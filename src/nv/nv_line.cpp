@@ -9,6 +9,16 @@ void NvLine::ShowFileError(const FileException& error) {
                BoxButtons::Ok);
 }
 
+std::string NvStartRefusal(LineContext& context) {
+    if (context.GetPhoneState() != PhoneState::Answered) {
+        return "no modem has answered on the line's DIAG port";
+    }
+    if (context.Record().nvDirectory[0] == '\0') {
+        return "the line has no NV folder";
+    }
+    return "";
+}
+
 NvLine NvLineOf(LineContext& context, NvBackupFileStore& files) {
     Workbench& bench = context.Bench();
     return NvLine{

@@ -32,6 +32,10 @@ struct NvLine {
     void ShowFileError(const FileException& error);
 };
 
+// Why an NV job may not start on the line: no modem answered, or no NV folder is set. Empty when
+// it may.
+std::string NvStartRefusal(LineContext& context);
+
 // The NV view of a line of the workbench.
 NvLine NvLineOf(LineContext& context, NvBackupFileStore& files);
 

@@ -9,9 +9,8 @@
 namespace varnholt {
 namespace {
 
-bool CanStart(LineContext& context) {
-    return context.GetPhoneState() == PhoneState::Answered &&
-           context.Record().nvDirectory[0] != '\0';
+std::string CanStart(LineContext& context) {
+    return NvStartRefusal(context);
 }
 
 void Fail(NvLine& nv, const char* text) {

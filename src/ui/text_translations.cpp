@@ -156,4 +156,14 @@ std::optional<std::string> TranslationOf(const std::string& text, TextLanguage l
     return translated;
 }
 
+std::string WithTranslation(const std::string& text, TextLanguage language,
+                            const std::string& between) {
+    const std::optional<std::string> translation = TranslationOf(text, language);
+    return translation ? text + between + "(" + *translation + ")" : text;
+}
+
+std::string WindowBoxText(const std::string& text) {
+    return WithTranslation(text, TextLanguage::Swedish, "\n\n");
+}
+
 }  // namespace varnholt

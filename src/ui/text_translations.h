@@ -14,4 +14,13 @@ enum class TextLanguage { Swedish, English };
 // of the text is in the catalogue.
 std::optional<std::string> TranslationOf(const std::string& text, TextLanguage language);
 
+// The text as the operator reads it: the text, then what comes between, then its translation in
+// parentheses. The text alone when it has no translation. Every face composes its texts here.
+std::string WithTranslation(const std::string& text, TextLanguage language,
+                            const std::string& between = "  ");
+
+// The text of a window's message box: the Swedish translation below the text, after an empty
+// line.
+std::string WindowBoxText(const std::string& text);
+
 }  // namespace varnholt

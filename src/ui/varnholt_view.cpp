@@ -60,7 +60,12 @@ bool CVarnholtView::InitialUpdate() {
             RecordImagePaths(record, services_.layout.InstallFolder());
         }
     }
-    ExtractImageSet(services_.resources, services_.layout);
+    if (const std::string failures = ExtractImageSet(services_.resources, services_.layout);
+        !failures.empty()) {
+        // START stays refused by the pre-start check; the operator learns why now.
+        services_.boxes.Show("The image set is incomplete, so START will be refused:\n" + failures,
+                             "Varning", BoxIcon::Warning, BoxButtons::Ok);
+    }
     imageSetExtracted_ = true;
 
     for (int line = 0; line < kLineCount; ++line) {
@@ -121,12 +126,17 @@ bool CVarnholtView::CheckSingleInstance() {
     return false;
 }
 
-void CVarnholtView::StartLine(int line) {
-    doc_.Bench().StartJob(line, [this, line] {
-        SetStartEnabledOfIdleLines(false);
-        SetLineControls(line, false);
-    });
+std::string CVarnholtView::StartLine(int line) {
+    std::string refusal;
+    doc_.Bench().StartJob(
+        line,
+        [this, line] {
+            SetStartEnabledOfIdleLines(false);
+            SetLineControls(line, false);
+        },
+        &refusal);
     SetStartEnabledOfIdleLines(true);
+    return refusal;
 }
 
 void CVarnholtView::SetStartEnabledOfIdleLines(bool enabled) {

@@ -48,7 +48,9 @@ class CVarnholtView : public LineReporter {
 
     // False when the process has been ended (a second instance, no install folder).
     bool InitialUpdate();
-    void StartLine(int line);
+    // Starts the line's job; the reason when its check refused the start, else empty. The window
+    // says nothing of a refusal; the terminal tells it.
+    std::string StartLine(int line);
     void SetLineControls(int line, bool startEnabled);
 
     void LogLine(int line, const std::string& text, bool stamped) override;

@@ -81,7 +81,7 @@ void Workbench::RegisterJob(LineOperation operation, LineJob job) {
     jobs_[operation] = std::move(job);
 }
 
-bool Workbench::StartJob(int line, const std::function<void()>& onBusy) {
+bool Workbench::StartJob(int line, const std::function<void()>& onBusy, std::string* refusal) {
     LineContext& context = Line(line);
     LineJob job;
     {
@@ -97,7 +97,10 @@ bool Workbench::StartJob(int line, const std::function<void()>& onBusy) {
         }
         job = found->second;
     }
-    if (job.check && !job.check(context)) {
+    if (std::string refused = job.check ? job.check(context) : ""; !refused.empty()) {
+        if (refusal != nullptr) {
+            *refusal = std::move(refused);
+        }
         return false;
     }
     context.SetBusy(true);

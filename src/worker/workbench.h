@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -57,9 +58,10 @@ class Workbench {
     // busy, Running, progress 0,
     // then the job's own thread, which first holds the line's search thread and the re-plug
     // thread between their rounds. The view's hook runs once the line is busy. False when
-    // nothing was started, also while the line is busy or its last job has not returned. Never
-    // waits for another thread.
-    bool StartJob(int line, const std::function<void()>& onBusy = {});
+    // nothing was started, also while the line is busy or its last job has not returned; when
+    // the job's check refused, its reason goes to the refusal. Never waits for another thread.
+    bool StartJob(int line, const std::function<void()>& onBusy = {},
+                  std::string* refusal = nullptr);
     bool AnyLineBusy();
     // Clearing the busy flag is the whole request; a job sees it where it looks.
     void RequestStop(int line) { Line(line).SetBusy(false); }

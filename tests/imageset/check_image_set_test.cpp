@@ -45,20 +45,23 @@ class CheckImageSetTest : public ::testing::Test {
 };
 
 TEST_F(CheckImageSetTest, RefusesWithoutFolderOrModem) {
-    EXPECT_TRUE(CheckImageSet(files_, Ready()));
+    EXPECT_EQ(CheckImageSet(files_, Ready()), "");
 
     struct Case {
         const char* what;
         std::string folder;
         PhoneState phoneState;
+        const char* refusal;
     };
     const Case cases[] = {
-        {"empty image folder", "", PhoneState::Answered},
-        {"no modem answers", Utf8FromPath(folder_), PhoneState::NoPhone},
-        {"no DIAG port", Utf8FromPath(folder_), PhoneState::NoDiagPort},
+        {"empty image folder", "", PhoneState::Answered, "the line has no image folder"},
+        {"no modem answers", Utf8FromPath(folder_), PhoneState::NoPhone,
+         "no modem has answered on the line's DIAG port"},
+        {"no DIAG port", Utf8FromPath(folder_), PhoneState::NoDiagPort,
+         "no modem has answered on the line's DIAG port"},
     };
     for (const Case& c : cases) {
-        EXPECT_FALSE(CheckImageSet(files_, {c.folder, c.phoneState, true})) << c.what;
+        EXPECT_EQ(CheckImageSet(files_, {c.folder, c.phoneState, true}), c.refusal) << c.what;
     }
 }
 
@@ -68,24 +71,30 @@ TEST_F(CheckImageSetTest, EveryImageMustOpenAndHoldTwoBytes) {
         const char* name;
         int size;
         bool checkEfs;
-        bool accepted;
+        // After the image's name and its folder; empty when the line is accepted.
+        const char* refusal;
     };
+    const std::string unopened =
+        " cannot be opened: it is missing, or another program is writing it";
     const Case cases[] = {
-        {"empty partition table", "partition.mbn", 0, true, false},
-        {"one-byte partition table", "partition.mbn", 1, true, false},
-        {"three-byte partition table", "partition.mbn", 3, true, true},
-        {"first image missing", "partition.mbn", kMissing, true, false},
-        {"last listed image missing", "amss.mbn", kMissing, true, false},
-        {"image is a folder", "qcsbl.mbn", kFolder, true, false},
-        {"efs.mbn missing, checked", "efs.mbn", kMissing, true, false},
-        {"efs.mbn empty, checked", "efs.mbn", 0, true, false},
-        {"efs.mbn missing, not checked", "efs.mbn", kMissing, false, true},
+        {"empty partition table", "partition.mbn", 0, true, " holds 0 bytes, fewer than 2"},
+        {"one-byte partition table", "partition.mbn", 1, true, " holds 1 bytes, fewer than 2"},
+        {"three-byte partition table", "partition.mbn", 3, true, ""},
+        {"first image missing", "partition.mbn", kMissing, true, unopened.c_str()},
+        {"last listed image missing", "amss.mbn", kMissing, true, unopened.c_str()},
+        {"image is a folder", "qcsbl.mbn", kFolder, true, unopened.c_str()},
+        {"efs.mbn missing, checked", "efs.mbn", kMissing, true, unopened.c_str()},
+        {"efs.mbn empty, checked", "efs.mbn", 0, true, " holds 0 bytes, fewer than 2"},
+        {"efs.mbn missing, not checked", "efs.mbn", kMissing, false, ""},
     };
     for (const Case& c : cases) {
         Resize(c.name, c.size);
         ImageSetCheckInput input = Ready();
         input.checkEfs = c.checkEfs;
-        EXPECT_EQ(CheckImageSet(files_, input), c.accepted) << c.what;
+        const std::string refusal =
+            *c.refusal == '\0' ? ""
+                               : c.name + std::string(" in ") + Utf8FromPath(folder_) + c.refusal;
+        EXPECT_EQ(CheckImageSet(files_, input), refusal) << c.what;
         Resize(c.name, 2);
     }
 }
@@ -95,9 +104,9 @@ TEST_F(CheckImageSetTest, RefusesAnImageThatIsBeingWritten) {
         GTEST_SKIP() << "POSIX has no mandatory share modes";
     std::ofstream writer(folder_ / "oemsbl.mbn", std::ios::binary | std::ios::app);
     ASSERT_TRUE(writer);
-    EXPECT_FALSE(CheckImageSet(files_, Ready()));
+    EXPECT_NE(CheckImageSet(files_, Ready()), "");
     writer.close();
-    EXPECT_TRUE(CheckImageSet(files_, Ready()));
+    EXPECT_EQ(CheckImageSet(files_, Ready()), "");
 }
 
 }  // namespace

@@ -67,12 +67,24 @@ class ImageSetFolderTest : public ::testing::Test {
     MemoryResourceSource resources_;
 };
 
+// The system's reason differs between systems; that there is one is what matters here.
+testing::AssertionResult NamesFileFolderAndReason(const std::string& failure,
+                                                  const std::string& fileName,
+                                                  const std::string& folder) {
+    const std::string named = fileName + " could not be written to " + folder + ": ";
+    if (failure.starts_with(named) && failure.size() > named.size()) {
+        return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure()
+           << "\"" << failure << "\" does not begin \"" << named << "\" and a reason";
+}
+
 TEST_F(ImageSetFolderTest, ExtractionWritesEveryFileByteForByteOverEarlierFiles) {
     // An earlier run left longer files behind; they must be truncated, not overlaid.
     WriteFile(File("partition.mbn"), std::string(5000, 'x'));
     WriteFile(File("ResetUSB.lib"), std::string(5000, 'x'));
 
-    ExtractImageSet(resources_, layout_);
+    EXPECT_EQ(ExtractImageSet(resources_, layout_), "");
 
     EXPECT_EQ(Entries(temp_.Path()), AllTenNames());
     for (const ImageSetEntry& entry : kFirmwareFiles) {
@@ -86,13 +98,13 @@ TEST_F(ImageSetFolderTest, MissingResourceGivesZeroLengthFileThatThePreStartChec
     SystemSharedFileAccess files;
     const ImageSetCheckInput line0 = {layout_.InstallFolder(), PhoneState::Answered, true};
     ExtractImageSet(resources_, layout_);
-    ASSERT_TRUE(CheckImageSet(files, line0));
+    ASSERT_EQ(CheckImageSet(files, line0), "");
 
     MemoryResourceSource empty;
-    EXPECT_TRUE(ExtractImage(empty, layout_.InstallFolder(), 164, "amss.mbn"));
+    EXPECT_EQ(ExtractImage(empty, layout_.InstallFolder(), 164, "amss.mbn"), "");
 
     EXPECT_EQ(std::filesystem::file_size(File("amss.mbn")), 0u);
-    EXPECT_FALSE(CheckImageSet(files, line0));
+    EXPECT_NE(CheckImageSet(files, line0), "");
 }
 
 TEST_F(ImageSetFolderTest, FailedExtractionLeavesNoPartialFileAndKeepsTheEarlierOne) {
@@ -113,7 +125,9 @@ TEST_F(ImageSetFolderTest, FailedExtractionLeavesNoPartialFileAndKeepsTheEarlier
         std::filesystem::create_directory(folder.Path() / c.blockedPath);
         std::filesystem::create_directory(folder.Path() / c.blockedPath / "inside");
 
-        EXPECT_FALSE(ExtractImage(resources_, Utf8FromPath(folder.Path()), 164, "amss.mbn"));
+        const std::string folderText = Utf8FromPath(folder.Path());
+        EXPECT_TRUE(NamesFileFolderAndReason(ExtractImage(resources_, folderText, 164, "amss.mbn"),
+                                             "amss.mbn", folderText));
 
         std::set<std::string> expected = {c.blockedPath};
         if (c.earlierFileStays) {
@@ -123,6 +137,18 @@ TEST_F(ImageSetFolderTest, FailedExtractionLeavesNoPartialFileAndKeepsTheEarlier
         }
         EXPECT_EQ(Entries(folder.Path()), expected);
     }
+}
+
+TEST_F(ImageSetFolderTest, EveryFileThatCouldNotBeWrittenIsNamedWithItsFolder) {
+    std::filesystem::create_directory(File("qcsbl.mbn.partial"));
+    std::filesystem::create_directory(File("ResetUSB.lib.partial"));
+    const std::string failures = ExtractImageSet(resources_, layout_);
+    const size_t lineEnd = failures.find('\n');
+    ASSERT_NE(lineEnd, std::string::npos) << failures;
+    const std::string folder = layout_.InstallFolder();
+    EXPECT_TRUE(NamesFileFolderAndReason(failures.substr(0, lineEnd), "qcsbl.mbn", folder));
+    EXPECT_TRUE(NamesFileFolderAndReason(failures.substr(lineEnd + 1), "ResetUSB.lib", folder));
+    EXPECT_EQ(Entries(temp_.Path()).size(), 10u);  // the eight others, and the two folders
 }
 
 TEST_F(ImageSetFolderTest, RemovalDeletesTheTenFilesUnloadingTheLibraryBeforeItsFile) {
@@ -161,7 +187,7 @@ TEST(ExtractImageTest, ReleasesALargeImageInPiecesAsItIsWritten) {
     for (size_t i = 0; i < image.size(); ++i)
         image[i] = static_cast<uint8_t>(i * 13 + i / 4096);
     source.Add(170, image);
-    ASSERT_TRUE(ExtractImage(source, Utf8FromPath(temp.Path()), 170, "amss.mbn"));
+    ASSERT_EQ(ExtractImage(source, Utf8FromPath(temp.Path()), 170, "amss.mbn"), "");
     EXPECT_EQ(ReadFile(temp.Path() / "amss.mbn"), image);
 
     const std::span<const uint8_t> whole = *source.Find(170);

@@ -112,21 +112,22 @@ TEST_F(NvJobTest, BackupJobReportsAFileErrorAsItsFailure) {
 TEST_F(NvJobTest, BackupCheckRefusesWhatTheJobCannotDoAndTruncatesNothing) {
     const LineJob job = NvBackupJob(files_);
     WriteBytes(Record().nvBackupFilePath, std::vector<uint8_t>(98328, 7));
-    EXPECT_TRUE(job.check(Context()));
+    EXPECT_EQ(job.check(Context()), "");
     EXPECT_EQ(ReadBytes(Record().nvBackupFilePath), std::vector<uint8_t>(98328, 7));
 
-    Put(Record().nvBackupFilePath, PathText(folder_.Path() / "missing" / "Channel2.nvm"));
-    EXPECT_FALSE(job.check(Context()));
+    const std::string unwritable = PathText(folder_.Path() / "missing" / "Channel2.nvm");
+    Put(Record().nvBackupFilePath, unwritable);
+    EXPECT_EQ(job.check(Context()), unwritable + " 中包含无效的路径。");
 
     SetFolder(PathText(folder_.Path() / "missing"));
-    EXPECT_TRUE(job.check(Context()));  // the job itself reports the missing folder
+    EXPECT_EQ(job.check(Context()), "");  // the job itself reports the missing folder
 
     SetFolder("");
-    EXPECT_FALSE(job.check(Context()));
+    EXPECT_EQ(job.check(Context()), "the line has no NV folder");
 
     SetFolder(PathText(folder_.Path()));
     Context().SetPhone(PhoneState::NoPhone, "No Phone");
-    EXPECT_FALSE(job.check(Context()));
+    EXPECT_EQ(job.check(Context()), "no modem has answered on the line's DIAG port");
 }
 
 struct RestoreCase {
@@ -235,12 +236,12 @@ TEST_F(NvJobTest, RestoreJobWritesAnotherModemsBackupOnlyWhenConfirmed) {
 TEST_F(NvJobTest, RestoreCheckWantsAModemAndAnNvFolder) {
     const LineJob job = NvRestoreJob(
         files_, [] { return NvRestoreMode::RfAndImei; }, confirm_);
-    EXPECT_TRUE(job.check(Context()));
+    EXPECT_EQ(job.check(Context()), "");
     SetFolder("");
-    EXPECT_FALSE(job.check(Context()));
+    EXPECT_EQ(job.check(Context()), "the line has no NV folder");
     SetFolder(PathText(folder_.Path()));
     Context().SetPhone(PhoneState::NoPhone, "No Phone");
-    EXPECT_FALSE(job.check(Context()));
+    EXPECT_EQ(job.check(Context()), "no modem has answered on the line's DIAG port");
 }
 
 }  // namespace

@@ -34,12 +34,26 @@ TEST(ExtractImageWriteErrorTest, HalfWrittenImageLeavesNoFileBehind) {
     TempFolder folder;
     MemoryResourceSource resources;
     resources.Add(164, std::vector<uint8_t>(256 * 1024, 0x5A));
-    bool extracted = true;
+    std::string failure;
     {
         FileSizeLimit limit(64 * 1024);
-        extracted = ExtractImage(resources, folder.Path().string(), 164, "amss.mbn");
+        failure = ExtractImage(resources, folder.Path().string(), 164, "amss.mbn");
     }
-    EXPECT_FALSE(extracted);
+    EXPECT_EQ(failure,
+              "amss.mbn could not be written to " + folder.Path().string() + ": File too large");
+    EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
+}
+
+// /dev/full stands where the image is written first, as a disk with no space left.
+TEST(ExtractImageWriteErrorTest, AFullDiskIsNamedAsTheReason) {
+    TempFolder folder;
+    MemoryResourceSource resources;
+    resources.Add(164, std::vector<uint8_t>(256 * 1024, 0x5A));
+    std::filesystem::create_symlink("/dev/full", folder.Path() / "amss.mbn.partial");
+
+    EXPECT_EQ(
+        ExtractImage(resources, folder.Path().string(), 164, "amss.mbn"),
+        "amss.mbn could not be written to " + folder.Path().string() + ": No space left on device");
     EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
 }
 

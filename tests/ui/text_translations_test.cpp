@@ -32,5 +32,16 @@ TEST(TextTranslationsTest, TranslatesTheChineseTextsWithTheirValuesInPlace) {
     }
 }
 
+// What each face shows: the terminal in English beside the text, a window's box in Swedish below
+// it.
+TEST(TextTranslationsTest, TheTranslationStandsBesideTheTextThatKeepsItsOwnBytes) {
+    const char* missing = "没有找到 /nv/Channel1.nvm。";
+    EXPECT_EQ(WithTranslation(missing, TextLanguage::English),
+              "没有找到 /nv/Channel1.nvm。  (/nv/Channel1.nvm was not found.)");
+    EXPECT_EQ(WindowBoxText(missing),
+              "没有找到 /nv/Channel1.nvm。\n\n(/nv/Channel1.nvm hittades inte.)");
+    EXPECT_EQ(WindowBoxText("Uppdatering klar!"), "Uppdatering klar!");
+}
+
 }  // namespace
 }  // namespace varnholt

@@ -247,5 +247,24 @@ TEST_F(ViewTest, RefusedStartLeavesTheLineReadyAndNothingElseChanged) {
     EXPECT_TRUE(boxes_.ShownBoxes().empty());
 }
 
+// A file of the set that cannot be written is told at once, with its folder, not only later by a
+// START that does nothing.
+TEST_F(ViewTest, AnImageThatCannotBeExtractedIsNamedWithItsFolderInAWarning) {
+    doc_.Line(0).SetDiagPort(0);
+    std::filesystem::create_directories(InstallFolder() / "amss.mbn.partial");
+    ASSERT_TRUE(View().InitialUpdate());
+
+    ASSERT_EQ(boxes_.ShownBoxes().size(), 1u);
+    const RecordingMessageBoxes::Shown shown = boxes_.ShownBoxes().front();
+    const std::string named =
+        "The image set is incomplete, so START will be refused:\namss.mbn "
+        "could not be written to " +
+        Utf8FromPath(InstallFolder()) + ": ";
+    EXPECT_EQ(shown.text.substr(0, named.size()), named);
+    EXPECT_EQ(shown.text.find('\n', named.size()), std::string::npos);  // the one file
+    EXPECT_EQ(shown.caption, "Varning");
+    EXPECT_EQ(shown.icon, BoxIcon::Warning);
+}
+
 }  // namespace
 }  // namespace varnholt

@@ -294,7 +294,10 @@ TEST_F(UpgradeJobTest, TheStarterRefusesALineWithoutACompleteImageSet) {
     std::filesystem::remove(images_ / "amss.mbn");
     const size_t requests = Modem().Report().requests.size();
 
-    EXPECT_FALSE(bench_.StartJob(0));
+    std::string refusal;
+    EXPECT_FALSE(bench_.StartJob(0, {}, &refusal));
+    EXPECT_EQ(refusal, "amss.mbn in " + ImagesText() +
+                           " cannot be opened: it is missing, or another program is writing it");
     clock_.Sleep(1000);
     EXPECT_EQ(Modem().Report().requests.size(), requests);
 }

@@ -86,13 +86,15 @@ TEST(StartJob, ARefusedCheckStartsNothing) {
     bool checked = false;
     lab.bench.RegisterJob(LineOperation::RestoreNv, {[&](LineContext&) {
                                                          checked = true;
-                                                         return false;
+                                                         return "no modem";
                                                      },
                                                      [](LineContext&) { FAIL(); }});
     lab.Line().SetOperation(LineOperation::RestoreNv);
 
-    EXPECT_FALSE(lab.bench.StartJob(0));
+    std::string refusal;
+    EXPECT_FALSE(lab.bench.StartJob(0, {}, &refusal));
     EXPECT_TRUE(checked);
+    EXPECT_EQ(refusal, "no modem");
     EXPECT_FALSE(lab.Line().IsBusy());
     EXPECT_EQ(lab.reporter.Calls(), (std::vector<Call>{{"SetLineState", 0, "", 0}}));
 }

@@ -24,11 +24,7 @@ std::optional<BoxAnswer> AnswerOf(const std::string& line, BoxButtons buttons) {
 }  // namespace
 
 std::string BoxHeading(const std::string& text, const std::string& caption) {
-    std::string heading = "[" + caption + "] " + text;
-    if (std::optional<std::string> english = TranslationOf(text, TextLanguage::English)) {
-        heading += "\n    (" + *english + ")";
-    }
-    return heading;
+    return "[" + caption + "] " + WithTranslation(text, TextLanguage::English, "\n    ");
 }
 
 TerminalMessageBoxes::TerminalMessageBoxes(UiLoop& loop, TerminalForm& form, LineInput& input,

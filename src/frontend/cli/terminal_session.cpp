@@ -38,8 +38,9 @@ int TerminalSession::Run(Application& application) {
             options_.lines > 1 ? "Line " + std::to_string(line + 1) + ": " : std::string();
         application.View().Log().Transcript(line).Watch(
             [this, prefix](const std::string& entry, const std::string& text) {
-                std::optional<std::string> english = TranslationOf(text, TextLanguage::English);
-                form_.PrintLine(prefix + (english ? entry + "  (" + *english + ")" : entry));
+                // The entry is the text behind its time stamp, if it has one.
+                form_.PrintLine(prefix + entry.substr(0, entry.size() - text.size()) +
+                                WithTranslation(text, TextLanguage::English));
             });
     }
     CatchCloseSignals();
@@ -106,12 +107,12 @@ void TerminalSession::PressEveryStart(Application& application, bool pressed) {
 
 void TerminalSession::PressStart(Application& application, int line) {
     started_[line] = true;
-    application.View().StartLine(line);
-    if (form_.ShownLineState(line) == LineState::Ready) {
+    const std::string refusal = application.View().StartLine(line);
+    if (!refusal.empty()) {
         const std::string prefix =
             options_.lines > 1 ? "Line " + std::to_string(line + 1) + ": " : std::string();
         form_.PrintLine(prefix +
-                        "START was refused: the image set is incomplete or no modem answered.");
+                        "START was refused: " + WithTranslation(refusal, TextLanguage::English));
         if (options_.pressStart && options_.lines == 1) {
             loop_.Quit(kExitStartRefused);
         }

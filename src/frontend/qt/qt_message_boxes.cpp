@@ -2,6 +2,8 @@
 
 #include <QMessageBox>
 
+#include "ui/text_translations.h"
+
 namespace varnholt {
 namespace {
 
@@ -52,8 +54,8 @@ BoxAnswer QtMessageBoxes::Show(const std::string& text, const std::string& capti
                                BoxButtons buttons) {
     BoxAnswer answer = buttons == BoxButtons::YesNo ? BoxAnswer::No : BoxAnswer::Ok;
     ui_.Invoke([&] {
-        QMessageBox box(IconOf(icon), QString::fromStdString(caption), QString::fromStdString(text),
-                        ButtonsOf(buttons), &owner_);
+        QMessageBox box(IconOf(icon), QString::fromStdString(caption),
+                        QString::fromStdString(WindowBoxText(text)), ButtonsOf(buttons), &owner_);
         box.setTextFormat(Qt::PlainText);
         answer = AnswerOf(box.exec());
     });

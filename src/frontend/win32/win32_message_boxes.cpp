@@ -1,6 +1,7 @@
 #include "frontend/win32/win32_message_boxes.h"
 
 #include "platform/win32/wide_text.h"
+#include "ui/text_translations.h"
 
 namespace varnholt {
 
@@ -14,9 +15,9 @@ constexpr WORD kLanguageId = MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT);
 
 BoxAnswer Win32MessageBoxes::Show(const std::string& text, const std::string& caption, BoxIcon icon,
                                   BoxButtons buttons) {
-    const int answer =
-        MessageBoxExW(owner_, WideFromUtf8(text).c_str(), WideFromUtf8(caption).c_str(),
-                      static_cast<UINT>(icon) | static_cast<UINT>(buttons), kLanguageId);
+    const int answer = MessageBoxExW(
+        owner_, WideFromUtf8(WindowBoxText(text)).c_str(), WideFromUtf8(caption).c_str(),
+        static_cast<UINT>(icon) | static_cast<UINT>(buttons), kLanguageId);
     if (answer != 0) {
         return static_cast<BoxAnswer>(answer);
     }
