@@ -8,10 +8,13 @@
 #include <vector>
 
 #include "link/pacing.h"
+#include "platform/folder_setting_notices.h"
 #include "platform/utf8_path.h"
 #include "worker/replug_device.h"
 
 namespace varnholt {
+
+namespace {
 
 bool ReadProgramSettings(ProgramSettings& settings, std::string& reason) {
     if (!ServiceCodeFromEnvironment(settings.serviceCode, reason)) {
@@ -28,16 +31,31 @@ bool ReadProgramSettings(ProgramSettings& settings, std::string& reason) {
     return vendorId.has_value();
 }
 
-std::unique_ptr<Application> MakeApplication(Clock& clock, ModemSource& modem,
-                                             const ProgramSettings& settings,
-                                             SystemPlatform& system, SystemServices& services,
-                                             const InstallLayout& layout, FaceParts face) {
+}  // namespace
+
+ProgramBasis::ProgramBasis(const ProgramOptions& options)
+    : system(MakeSystemPlatform(clock)),
+      layout(PlatformInstallLayout()),
+      modem(clock, system, options) {}
+
+bool ProgramBasis::Start(const PortPublishing::Notice& notice, std::string& reason) {
+    if (!ReadProgramSettings(settings, reason)) {
+        return false;
+    }
+    for (const std::string& text : FolderSettingNotices()) {
+        notice(text);
+    }
+    return modem.Start(ReplugDeviceText(settings.vendorId), notice, reason);
+}
+
+std::unique_ptr<Application> MakeApplication(ProgramBasis& basis, SystemServices& services,
+                                             FaceParts face) {
     return std::make_unique<Application>(
-        clock, modem.TheRegistry(), modem.Devices(), settings.serviceCode,
-        ViewServices{face.form, face.boxes, face.processExit, *system.instances, services.files,
-                     services.resources, services.libraries, services.localTime, layout,
-                     Utf8FromPath(std::filesystem::current_path()),
-                     ReplugDeviceText(settings.vendorId)});
+        basis.clock, basis.modem.TheRegistry(), basis.modem.Devices(), basis.settings.serviceCode,
+        ViewServices{face.form, face.boxes, face.processExit, *basis.system.instances,
+                     services.files, services.resources, services.libraries, services.localTime,
+                     basis.layout, Utf8FromPath(std::filesystem::current_path()),
+                     ReplugDeviceText(basis.settings.vendorId)});
 }
 
 namespace {

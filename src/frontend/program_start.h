@@ -8,6 +8,8 @@
 #include "link/service_code.h"
 #include "platform/embedded_resource_source.h"
 #include "platform/install_layout.h"
+#include "platform/port_publishing.h"
+#include "platform/real_clock.h"
 #include "platform/system_library_loader.h"
 #include "platform/system_local_time.h"
 #include "platform/system_platform.h"
@@ -16,12 +18,26 @@
 
 namespace varnholt {
 
-// The settings from the environment; false with the reason when one is wrong.
+// The settings from the environment.
 struct ProgramSettings {
     ServiceCode serviceCode;
     uint16_t vendorId = 0;
 };
-bool ReadProgramSettings(ProgramSettings& settings, std::string& reason);
+
+// What every face sets up before its window or terminal: the real clock, the system around it,
+// the install layout, the modem to upgrade and the settings.
+struct ProgramBasis {
+    explicit ProgramBasis(const ProgramOptions& options);
+    // Reads the settings, tells the notice of each folder setting that was ignored and starts
+    // following the modem; false with the reason when a setting is wrong.
+    bool Start(const PortPublishing::Notice& notice, std::string& reason);
+
+    RealClock clock;
+    SystemPlatform system;
+    const InstallLayout layout;
+    ModemSource modem;
+    ProgramSettings settings;
+};
 
 // What the view takes from the system beside the face's form, boxes and exit.
 struct SystemServices {
@@ -37,10 +53,8 @@ struct FaceParts {
     MessageBoxes& boxes;
     ProcessExit& processExit;
 };
-std::unique_ptr<Application> MakeApplication(Clock& clock, ModemSource& modem,
-                                             const ProgramSettings& settings,
-                                             SystemPlatform& system, SystemServices& services,
-                                             const InstallLayout& layout, FaceParts face);
+std::unique_ptr<Application> MakeApplication(ProgramBasis& basis, SystemServices& services,
+                                             FaceParts face);
 
 // The document file when one is given, else a new document; then every line the options ask for
 // gets a configuration. The reason when the file is refused.

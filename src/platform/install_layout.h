@@ -18,8 +18,4 @@ struct InstallLayout {
 // POSIX: $XDG_DATA_HOME/varnholt/HOLLINnewversion, by default under ~/.local/share.
 InstallLayout PlatformInstallLayout();
 
-// What the front end should tell about the layout: a setting that was ignored, and why. Empty
-// when there is nothing to say.
-std::string InstallLayoutNotice();
-
 }  // namespace varnholt

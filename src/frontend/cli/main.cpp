@@ -7,14 +7,9 @@
 #include "frontend/cli/nv_command.h"
 #include "frontend/cli/terminal_options.h"
 #include "frontend/cli/terminal_session.h"
-#include "frontend/modem_source.h"
 #include "frontend/program_start.h"
 #include "frontend/window_face.h"
-#include "platform/install_layout.h"
-#include "platform/real_clock.h"
-#include "platform/system_platform.h"
 #include "ui/application.h"
-#include "worker/replug_device.h"
 
 namespace varnholt {
 namespace {
@@ -25,32 +20,20 @@ int Refuse(const std::string& reason) {
 }
 
 int Run(const TerminalOptions& options) {
-    std::string reason;
-    ProgramSettings settings;
-    if (!ReadProgramSettings(settings, reason)) {
-        return Refuse(reason);
-    }
-
-    RealClock clock;
-    SystemPlatform system = MakeSystemPlatform(clock);
-    const InstallLayout layout = PlatformInstallLayout();
-
+    // The simulated modem stands in for the drivers and the hardware when asked.
+    ProgramBasis basis(options);
     // A repair needs no modem that answers: START is pressed whenever the line is free.
     TerminalSession session(
-        clock, {options.yes, options.verbose, options.line.operation == LineOperation::Repair,
-                options.lines});
-    // The simulated modem stands in for the drivers and the hardware when asked.
-    ModemSource modem(clock, system, options);
-    if (const std::string notice = InstallLayoutNotice(); !notice.empty()) {
-        session.Notices()(notice);
-    }
-    if (!modem.Start(ReplugDeviceText(settings.vendorId), session.Notices(), reason)) {
+        basis.clock, {options.yes, options.verbose, options.line.operation == LineOperation::Repair,
+                      options.lines});
+    if (std::string reason; !basis.Start(session.Notices(), reason)) {
         return Refuse(reason);
     }
     SystemServices services;
-    auto application = MakeApplication(clock, modem, settings, system, services, layout,
-                                       {session.TheForm(), session.Boxes(), session});
-    if (const std::string refused = OpenDocument(*application, options, system); !refused.empty()) {
+    auto application =
+        MakeApplication(basis, services, {session.TheForm(), session.Boxes(), session});
+    if (const std::string refused = OpenDocument(*application, options, basis.system);
+        !refused.empty()) {
         return Refuse(refused);
     }
     // Writing one modem's NV items into another is never answered by --yes.
@@ -62,7 +45,7 @@ int Run(const TerminalOptions& options) {
 
     const int exitCode = session.Run(*application);
     session.CloseWindow();
-    std::cout << modem.Verdict() << std::flush;
+    std::cout << basis.modem.Verdict() << std::flush;
     if (session.EndsAtOnce()) {
         std::cout.flush();
         std::exit(exitCode);  // at once, as after a successful upgrade: the image set stays

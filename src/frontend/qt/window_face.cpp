@@ -7,12 +7,8 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "frontend/modem_source.h"
 #include "frontend/qt/qt_form.h"
 #include "frontend/qt/qt_message_boxes.h"
-#include "platform/install_layout.h"
-#include "platform/real_clock.h"
-#include "worker/replug_device.h"
 
 namespace varnholt {
 namespace {
@@ -72,30 +68,20 @@ void ShowNotice(UpgradeWindow& window, const std::string& text) {
 
 int RunWindow(int argc, char** argv, const ProgramOptions& options) {
     QApplication app(argc, argv);
-    std::string reason;
-    ProgramSettings settings;
-    if (!ReadProgramSettings(settings, reason)) {
-        return ShowStartError(reason);
-    }
-    RealClock clock;
-    SystemPlatform system = MakeSystemPlatform(clock);
-    const InstallLayout layout = PlatformInstallLayout();
-
+    ProgramBasis basis(options);
     UiThread ui;
     UpgradeWindow window;
     QtForm form(ui, window);
     QtMessageBoxes boxes(ui, window);
     WindowProcessExit processExit;
-    ModemSource modem(clock, system, options);
-    if (!modem.Start(
-            ReplugDeviceText(settings.vendorId),
-            [&](const std::string& text) { ShowNotice(window, text); }, reason)) {
+    if (std::string reason;
+        !basis.Start([&](const std::string& text) { ShowNotice(window, text); }, reason)) {
         return ShowStartError(reason);
     }
     SystemServices services;
-    auto application = MakeApplication(clock, modem, settings, system, services, layout,
-                                       {form, boxes, processExit});
-    if (const std::string refused = OpenDocument(*application, options, system); !refused.empty()) {
+    auto application = MakeApplication(basis, services, {form, boxes, processExit});
+    if (const std::string refused = OpenDocument(*application, options, basis.system);
+        !refused.empty()) {
         return ShowStartError(refused);
     }
     window.onStart = [&](int line) { application->View().StartLine(line); };
@@ -108,7 +94,7 @@ int RunWindow(int argc, char** argv, const ProgramOptions& options) {
     const int exitCode = app.exec();
     // From here on jobs that still run find the window gone and never wait for it.
     ui.Close();
-    std::cout << modem.Verdict() << std::flush;
+    std::cout << basis.modem.Verdict() << std::flush;
     if (processExit.Ended()) {
         std::exit(exitCode);  // at once, as after a successful upgrade: the image set stays
     }

@@ -7,12 +7,9 @@
 
 #include <filesystem>
 
-#include "frontend/modem_source.h"
 #include "frontend/program_start.h"
 #include "frontend/win32/operator_window.h"
 #include "platform/embedded_resource_source.h"
-#include "platform/install_layout.h"
-#include "platform/real_clock.h"
 #include "platform/system_library_loader.h"
 #include "platform/system_local_time.h"
 #include "platform/system_shared_file_access.h"
@@ -46,16 +43,8 @@ class ImmediateExit : public ProcessExit {
 
 int Run(HINSTANCE instance, const ProgramOptions& options) {
     std::string reason;
-    ProgramSettings settings;
-    if (!ReadProgramSettings(settings, reason)) {
-        ShowStartError(reason);
-        return 2;
-    }
-    RealClock clock;
-    SystemPlatform system = MakeSystemPlatform(clock);
-    const InstallLayout layout = PlatformInstallLayout();
-    ModemSource modem(clock, system, options);
-    if (!modem.Start(ReplugDeviceText(settings.vendorId), ShowStartError, reason)) {
+    ProgramBasis basis(options);
+    if (!basis.Start(ShowStartError, reason)) {
         ShowStartError(reason);
         return 2;
     }
@@ -66,12 +55,13 @@ int Run(HINSTANCE instance, const ProgramOptions& options) {
     SystemLocalTime localTime;
     OperatorWindow window(
         instance,
-        WindowServices{clock, modem.TheRegistry(), modem.Devices(), settings.serviceCode,
-                       processExit, *system.instances, files, resources, libraries, localTime,
-                       layout, system.programFolder, Utf8FromPath(std::filesystem::current_path()),
-                       ReplugDeviceText(settings.vendorId)});
+        WindowServices{basis.clock, basis.modem.TheRegistry(), basis.modem.Devices(),
+                       basis.settings.serviceCode, processExit, *basis.system.instances, files,
+                       resources, libraries, localTime, basis.layout, basis.system.programFolder,
+                       Utf8FromPath(std::filesystem::current_path()),
+                       ReplugDeviceText(basis.settings.vendorId)});
     const auto openDocument = [&](Application& application) {
-        return OpenDocument(application, options, system);
+        return OpenDocument(application, options, basis.system);
     };
     if (!window.Open(openDocument, reason)) {
         if (!reason.empty()) {

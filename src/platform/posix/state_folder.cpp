@@ -7,19 +7,24 @@
 #include <string>
 
 namespace varnholt {
-namespace {
-
-// The XDG rules ignore relative paths, and so do we: a relative folder would follow the current
-// directory.
-const char* AbsoluteEnvironmentPath(const char* name) {
-    const char* value = std::getenv(name);
+const char* AbsoluteXdgFolder(const char* variable) {
+    const char* value = std::getenv(variable);
     return value != nullptr && value[0] == '/' ? value : nullptr;
 }
 
-}  // namespace
+std::string IgnoredXdgFolderNotice(const char* variable, const char* kind,
+                                   const std::string& folderUsed) {
+    const char* value = std::getenv(variable);
+    if (value == nullptr || value[0] == '\0' || value[0] == '/') {
+        return "";
+    }
+    return std::string(variable) + " is not an absolute path (" + value +
+           ") and is ignored, as the XDG rules ask; the " + kind + " folder is " + folderUsed;
+}
 
 std::filesystem::path HomeFolder() {
-    if (const char* home = AbsoluteEnvironmentPath("HOME")) {
+    // A relative home would follow the current directory as well.
+    if (const char* home = AbsoluteXdgFolder("HOME")) {
         return home;
     }
     const passwd* entry = getpwuid(getuid());
@@ -32,7 +37,7 @@ std::filesystem::path StateFolder() {
     if (const char* overridden = std::getenv("VARNHOLT_STATE_DIR"); overridden && *overridden) {
         return std::filesystem::absolute(overridden);
     }
-    if (const char* stateHome = AbsoluteEnvironmentPath("XDG_STATE_HOME")) {
+    if (const char* stateHome = AbsoluteXdgFolder("XDG_STATE_HOME")) {
         return std::filesystem::path(stateHome) / "varnholt";
     }
     return HomeFolder() / ".local" / "state" / "varnholt";

@@ -1,8 +1,18 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 namespace varnholt {
+
+// The value of an XDG base folder variable when it is an absolute path, else nothing: the XDG
+// rules ignore a relative or empty one, which would follow the current directory.
+const char* AbsoluteXdgFolder(const char* variable);
+
+// That the variable holds a relative path and is ignored, and which of the program's folders
+// (its kind: "data", "state") is used instead. Empty when the variable is unset, empty or absolute.
+std::string IgnoredXdgFolderNotice(const char* variable, const char* kind,
+                                   const std::string& folderUsed);
 
 // $HOME when it is absolute, else the account's home folder.
 std::filesystem::path HomeFolder();

@@ -8,8 +8,4 @@ InstallLayout PlatformInstallLayout() {
             "ResetUSB.dll"};
 }
 
-std::string InstallLayoutNotice() {
-    return "";
-}
-
 }  // namespace varnholt
