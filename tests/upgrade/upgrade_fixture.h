@@ -181,7 +181,11 @@ class UpgradeFixture : public ::testing::Test {
     }
 
     // The tick counter wraps a minute into each test.
-    VirtualClock clock_{0xFFFF'0000};
+    static constexpr uint32_t kFirstTick = 0xFFFF'0000;
+    // The time on the bus's own line, which counts from the tick at which the bus was made.
+    uint64_t BusTime() { return static_cast<uint32_t>(clock_.TickCount() - kFirstTick); }
+
+    VirtualClock clock_{kFirstTick};
     MemoryRegistry registry_;
     sim::ModemBus bus_{clock_, registry_};
     sim::InProcessSerialFactory busPorts_{bus_};
