@@ -1,5 +1,6 @@
 // Plays the operator of a running varnholt.exe: waits for START to be enabled, presses it with a
-// click message, and answers the box that ends the run. Exit status 0 only for the success box.
+// click message, and answers the box that ends the run. Exit status 0 only for the success box;
+// a run that goes wrong prints what the window showed, so that the log says where it stopped.
 #include <windows.h>
 
 #include <cstdio>
@@ -10,7 +11,9 @@
 namespace {
 
 constexpr int kStartButton = 1008;
-constexpr DWORD kTimeoutMs = 15 * 60 * 1000;
+// The upgrade takes under two minutes; the limit stays well inside the test's own, so that the
+// operator, not the test runner, reports a run that never ends.
+constexpr DWORD kTimeoutMs = 8 * 60 * 1000;
 // Started before the program's window exists, the driver may be bound to a desktop of its own
 // and never see it; its caller starts it anew on this exit status.
 constexpr DWORD kWindowTimeoutMs = 10 * 1000;
@@ -50,26 +53,45 @@ HWND FindBox(DWORD program, std::string& text) {
     return box;
 }
 
+// Every visible text of the form, one line per control, as the operator sees them.
+void PrintForm(HWND form) {
+    for (HWND child = GetWindow(form, GW_CHILD); child != nullptr;
+         child = GetWindow(child, GW_HWNDNEXT)) {
+        const std::string text = TextOf(child);
+        if (IsWindowVisible(child) && !text.empty()) {
+            std::printf("operator: control %d shows \"%s\"\n", GetDlgCtrlID(child), text.c_str());
+        }
+    }
+}
+
+int GiveUp(const char* reason, HWND form) {
+    std::printf("operator: %s\n", reason);
+    if (form != nullptr) {
+        PrintForm(form);
+    }
+    std::fflush(stdout);
+    return 1;
+}
+
 }  // namespace
 
 int main() {
     const DWORD started = GetTickCount();
     auto late = [&] { return GetTickCount() - started > kTimeoutMs; };
     HWND start = nullptr;
+    HWND form = nullptr;
     DWORD program = 0;
     bool seen = false;
     while (start == nullptr || !IsWindowEnabled(start)) {
         if (late()) {
-            std::printf("operator: %s\n",
-                        seen ? "START never became enabled" : "the window never appeared");
-            return 1;
+            return GiveUp(seen ? "START never became enabled" : "the window never appeared", form);
         }
         if (!seen && GetTickCount() - started > kWindowTimeoutMs) {
             return kNoWindowYet;
         }
         Sleep(100);
         HWND frame = FindWindowW(L"VarnholtMainFrame", nullptr);
-        HWND form = frame != nullptr ? GetWindow(frame, GW_CHILD) : nullptr;
+        form = frame != nullptr ? GetWindow(frame, GW_CHILD) : nullptr;
         start = form != nullptr ? GetDlgItem(form, kStartButton) : nullptr;
         if (start != nullptr && !seen) {
             program = ProcessOf(frame);
@@ -78,26 +100,25 @@ int main() {
             std::fflush(stdout);
         }
     }
-    // A press that starts nothing (it has been seen under Wine) is made again, as an operator
-    // would: a started run disables START.
+    // START stays off while a run goes on and until its box is answered. It also goes off with no
+    // run when a search round loses the modem for a while: then the press started nothing, and it
+    // is made again once START is back, as an operator would.
     std::string text;
-    while (IsWindowEnabled(start) && FindBox(program, text) == nullptr) {
-        std::printf("operator: pressing START\n");
-        std::fflush(stdout);
-        PostMessageW(start, BM_CLICK, 0, 0);
-        for (int i = 0; i < 50 && IsWindowEnabled(start); ++i) {
-            Sleep(100);
-        }
-        if (late()) {
-            std::printf("operator: START never started a run\n");
-            return 1;
-        }
-    }
     HWND box = nullptr;
+    int presses = 0;
     while ((box = FindBox(program, text)) == nullptr || text.empty()) {
         if (late()) {
-            std::printf("operator: no box ended the run\n");
-            return 1;
+            return GiveUp(
+                presses == 0 ? "START never became enabled again" : "no box ended the run", form);
+        }
+        if (box == nullptr && IsWindowEnabled(start)) {
+            std::printf("operator: pressing START%s\n", presses++ > 0 ? " again" : "");
+            std::fflush(stdout);
+            PostMessageW(start, BM_CLICK, 0, 0);
+            for (int i = 0; i < 50 && IsWindowEnabled(start); ++i) {
+                Sleep(100);
+            }
+            continue;
         }
         Sleep(200);
     }

@@ -43,7 +43,7 @@ done
 (
     published=''
     while :; do
-        now=$(cksum <"$state/registry.reg" 2>/dev/null || true)
+        now=$(cksum "$state/registry.reg" 2>/dev/null || true)
         if [[ -n $now && $now != "$published" ]]; then
             wine reg import "$state/registry.reg" >/dev/null 2>&1 && published=$now
         fi
@@ -63,6 +63,16 @@ for _ in $(seq 60); do
     wine "$operator" || operator_status=$?
     ((operator_status == 3)) || break
 done
+# A program that outlives its operator's answer by a minute is stuck: end it, or the test would
+# wait for it until the test runner's limit and say nothing.
+for _ in $(seq 600); do
+    kill -0 "$program_pid" 2>/dev/null || break
+    sleep 0.1
+done
+if kill -0 "$program_pid" 2>/dev/null; then
+    echo "varnholt.exe still runs a minute after the operator ended: killed"
+    kill -9 "$program_pid" 2>/dev/null || true
+fi
 program_status=0
 wait "$program_pid" || program_status=$?
 ended=$(date +%s%N)
@@ -83,5 +93,12 @@ if grep -q 'every one holds the same data now' "$work/sim.log"; then
 else
     grep '^NV items' "$work/sim.log" || echo "the simulator gave no verdict on the NV items"
     verdict=1
+fi
+if ((verdict)); then
+    echo "--- the simulator's log"
+    cat "$work/sim.log"
+    echo "--- the simulator's report, its last requests"
+    grep -v '^request ' "$report" || true
+    grep '^request ' "$report" | tail -40 || true
 fi
 exit "$verdict"
