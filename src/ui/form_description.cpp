@@ -142,6 +142,71 @@ constexpr auto kControls = [] {
     return all;
 }();
 
+// The production layout: the logos where the operator's form has them, then one row per line,
+// its controls on two text lines, the line's number in front. Offsets are from the row's top.
+struct RowPlace {
+    int LineControls::*control;
+    DialogRect rect;
+    std::string_view text;  // for a control that has none of its own
+};
+
+constexpr int kFirstRowTop = 40;
+constexpr int kRowPitch = 28;
+constexpr DialogRect kLineNumberPlace{4, 3, 12, 8};
+constexpr std::array<std::string_view, kLineCount> kLineNumbers{"1", "2", "3", "4",
+                                                                "5", "6", "7", "8"};
+
+constexpr std::array kRowPlaces{
+    RowPlace{&LineControls::startButton, {18, 0, 40, 13}, "START"},
+    RowPlace{&LineControls::stopButton, {60, 0, 40, 13}, "STOP"},
+    RowPlace{&LineControls::statePicture, {104, 1, 29, 10}, ""},
+    RowPlace{&LineControls::progressBar, {138, 1, 240, 11}, ""},
+    RowPlace{&LineControls::percentText, {382, 3, 34, 8}, "0%"},
+    RowPlace{&LineControls::diagPortText, {18, 16, 40, 8}, ""},
+    RowPlace{&LineControls::phoneText, {60, 16, 130, 8}, ""},
+    RowPlace{&LineControls::statusText, {194, 16, 228, 8}, ""},
+};
+
+constexpr FormDescription kProductionForm = [] {
+    FormDescription form = kForm;
+    form.heightDu = kFirstRowTop + kLineCount * kRowPitch;
+    return form;
+}();
+
+constexpr DialogRect InRow(DialogRect rect, int line) {
+    rect.top += kFirstRowTop + line * kRowPitch;
+    return rect;
+}
+
+constexpr ControlDescription PlacedForProduction(ControlDescription control) {
+    for (int line = 0; line < kLineCount; ++line) {
+        for (const RowPlace& place : kRowPlaces) {
+            if (kLineControls.at(line).*place.control == control.id) {
+                control.rect = InRow(place.rect, line);
+                control.visible = true;
+                control.text = control.text.empty() ? place.text : control.text;
+                return control;
+            }
+        }
+    }
+    if (control.kind == Picture && control.visible) {
+        return control;  // the logos
+    }
+    control.rect = {0, 0, 0, 0};
+    control.visible = false;
+    return control;
+}
+
+constexpr auto kProductionControls = [] {
+    std::array<ControlDescription, kControls.size() + kLineCount> all{};
+    std::ranges::transform(kControls, all.begin(), PlacedForProduction);
+    for (int line = 0; line < kLineCount; ++line) {
+        all.at(kControls.size() + line) = ControlDescription{
+            kNoControlId, Text, InRow(kLineNumberPlace, line), kLineNumbers.at(line)};
+    }
+    return all;
+}();
+
 constexpr std::array<int, 4> kStateBitmaps{151, 152, 150, 149};
 
 // The logos are drawn at the size of their pictures on a 96-DPI screen with the form's font.
@@ -153,11 +218,14 @@ constexpr std::array kBitmaps{
 
 }  // namespace
 
-const FormDescription& UpgradeForm() {
-    return kForm;
+const FormDescription& UpgradeForm(FormLayout layout) {
+    return layout == FormLayout::Production ? kProductionForm : kForm;
 }
 
-std::span<const ControlDescription> FormControls() {
+std::span<const ControlDescription> FormControls(FormLayout layout) {
+    if (layout == FormLayout::Production) {
+        return kProductionControls;
+    }
     return kControls;
 }
 

@@ -77,7 +77,8 @@ struct BitmapDescription {
     std::string_view caption;
 };
 
-// Controls of one line; all of them exist on the form, only line 0's marked ones are visible.
+// Controls of one line; all of them exist on the form. The operator's layout shows line 0's marked
+// ones only, the production layout every line's except line 0's DATA text.
 struct LineControls {
     int startButton;
     int stopButton;
@@ -90,9 +91,19 @@ struct LineControls {
     int dataText;
 };
 
-const FormDescription& UpgradeForm();
-// Every control of the form: the visible ones first, then the hidden per-line ones.
-std::span<const ControlDescription> FormControls();
+// The two ways the form can be laid out: the operator's one line with its instructions, the
+// default, or all eight lines one row each for a production bench.
+enum class FormLayout { Operator, Production };
+// Several lines need the production layout: the operator's shows line 0 alone.
+constexpr FormLayout LayoutForLines(int lines) {
+    return lines > 1 ? FormLayout::Production : FormLayout::Operator;
+}
+
+const FormDescription& UpgradeForm(FormLayout layout = FormLayout::Operator);
+// Every control of the form in one order that both layouts share: the operator's visible ones
+// first, then the hidden per-line ones; the production layout adds each row's line number.
+std::span<const ControlDescription> FormControls(FormLayout layout = FormLayout::Operator);
+// The operator layout's.
 std::span<const ControlDescription> VisibleControls();
 std::span<const ControlDescription> HiddenControls();
 const LineControls& ControlsOfLine(int line);

@@ -62,11 +62,12 @@ class SimulatedWindow {
         std::atomic<int> code{-1};
     };
 
-    SimulatedWindow() {
+    explicit SimulatedWindow(FormLayout layout = FormLayout::Operator) : window(layout) {
         config.imageSet = install_;
         config.renumberOnRestart = true;
         modem.emplace(bus.AddModem(config));
         window.onStart = [this](int line) { application->View().StartLine(line); };
+        window.onStop = [this](int line) { application->Doc().Bench().RequestStop(line); };
         window.onCloseRequest = [this] { return application->CloseRequest(boxes); };
     }
     ~SimulatedWindow() {
@@ -74,27 +75,37 @@ class SimulatedWindow {
         application.reset();
     }
 
-    // New document, initial update, window shown; false when the view ended the process.
-    bool Open() {
+    // New document, changed as the test likes, initial update, window shown; false when the view
+    // ended the process.
+    bool Open(const std::function<void(CVarnholtDoc&)>& change = {}) {
         const std::string folder = Utf8FromPath(temp_.Path()) + "/";
-        if (!application->NewDocument(folder, folder).empty() ||
-            !application->View().InitialUpdate()) {
+        if (!application->NewDocument(folder, folder).empty()) {
+            return false;
+        }
+        if (change) {
+            change(application->Doc());
+        }
+        if (!application->View().InitialUpdate()) {
             return false;
         }
         window.show();
         return true;
     }
 
-    QPushButton* Start() { return Find<QPushButton>(ControlsOfLine(0).startButton); }
-    QProgressBar* Progress() { return Find<QProgressBar>(ControlsOfLine(0).progressBar); }
-    QLabel* PhoneText() { return Find<QLabel>(ControlsOfLine(0).phoneText); }
+    QPushButton* Start(int line = 0) { return Find<QPushButton>(ControlsOfLine(line).startButton); }
+    QPushButton* Stop(int line) { return Find<QPushButton>(ControlsOfLine(line).stopButton); }
+    QProgressBar* Progress(int line = 0) {
+        return Find<QProgressBar>(ControlsOfLine(line).progressBar);
+    }
+    QLabel* PhoneText(int line = 0) { return Find<QLabel>(ControlsOfLine(line).phoneText); }
+    QLabel* Label(int id) { return Find<QLabel>(id); }
 
-  private:
     template <typename Widget>
     Widget* Find(int id) {
         return qobject_cast<Widget*>(window.Control(id));
     }
 
+  private:
     TempFolder temp_;
     const std::string install_ = Utf8FromPath(temp_.Path() / "HOLLINnewversion");
 

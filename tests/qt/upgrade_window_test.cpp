@@ -30,39 +30,43 @@ TEST(UpgradeWindowTest, CarriesEveryPictureOfTheForm) {
     EXPECT_TRUE(UpgradeWindow::Bitmap(4711).isNull());
 }
 
+// In both layouts, the operator's pinned as it always was.
 TEST(UpgradeWindowTest, ControlsSitWhereTheFormDescriptionPutsThem) {
-    UpgradeWindow window;
-    const DialogBaseUnits units = BaseUnitsOf(FormFont());
-    EXPECT_EQ(window.windowTitle(), Text(UpgradeForm().title));
-    EXPECT_EQ(window.size(),
-              PixelRect({0, 0, UpgradeForm().widthDu, UpgradeForm().heightDu}, units).size());
-    EXPECT_EQ(window.minimumSize(), window.maximumSize()) << "fixed size";
-    const auto controls = FormControls();
-    for (size_t index = 0; index < controls.size(); ++index) {
-        const ControlDescription& control = controls[index];
-        SCOPED_TRACE(testing::Message() << "control " << control.id << " at " << index);
-        QWidget* widget = window.ControlAt(index);
-        if (control.id != kNoControlId) {
-            EXPECT_EQ(window.Control(control.id), widget);
+    for (FormLayout layout : {FormLayout::Operator, FormLayout::Production}) {
+        SCOPED_TRACE(static_cast<int>(layout));
+        UpgradeWindow window(layout);
+        const FormDescription& form = UpgradeForm(layout);
+        const DialogBaseUnits units = BaseUnitsOf(FormFont());
+        EXPECT_EQ(window.windowTitle(), Text(form.title));
+        EXPECT_EQ(window.size(), PixelRect({0, 0, form.widthDu, form.heightDu}, units).size());
+        EXPECT_EQ(window.minimumSize(), window.maximumSize()) << "fixed size";
+        const auto controls = FormControls(layout);
+        for (size_t index = 0; index < controls.size(); ++index) {
+            const ControlDescription& control = controls[index];
+            SCOPED_TRACE(testing::Message() << "control " << control.id << " at " << index);
+            QWidget* widget = window.ControlAt(index);
+            if (control.id != kNoControlId) {
+                EXPECT_EQ(window.Control(control.id), widget);
+            }
+            EXPECT_EQ(widget->isVisibleTo(&window), control.visible);
+            if (!control.visible) {
+                continue;
+            }
+            EXPECT_EQ(widget->geometry(), PixelRect(control.rect, units));
+            if (control.bitmap != 0) {
+                const QPixmap picture = qobject_cast<QLabel*>(widget)->pixmap();
+                EXPECT_FALSE(picture.isNull()) << "the picture of bitmap " << control.bitmap;
+            } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+                EXPECT_EQ(label->text(), Text(control.text));
+                EXPECT_EQ(label->textFormat(), Qt::PlainText) << "the modem's texts are no markup";
+            } else if (auto* button = qobject_cast<QPushButton*>(widget)) {
+                EXPECT_EQ(button->text(), Text(control.text));
+            } else if (auto* bar = qobject_cast<QProgressBar*>(widget)) {
+                EXPECT_EQ(bar->maximum(), UpgradeForm().progressHigh);
+            }
+            const bool heading = control.font == ControlFont::Heading;
+            EXPECT_EQ(widget->font().bold(), heading);
         }
-        EXPECT_EQ(widget->isVisibleTo(&window), control.visible);
-        if (!control.visible) {
-            continue;
-        }
-        EXPECT_EQ(widget->geometry(), PixelRect(control.rect, units));
-        if (control.bitmap != 0) {
-            const QPixmap picture = qobject_cast<QLabel*>(widget)->pixmap();
-            EXPECT_FALSE(picture.isNull()) << "the picture of bitmap " << control.bitmap;
-        } else if (auto* label = qobject_cast<QLabel*>(widget)) {
-            EXPECT_EQ(label->text(), Text(control.text));
-            EXPECT_EQ(label->textFormat(), Qt::PlainText) << "the modem's texts are no markup";
-        } else if (auto* button = qobject_cast<QPushButton*>(widget)) {
-            EXPECT_EQ(button->text(), Text(control.text));
-        } else if (auto* bar = qobject_cast<QProgressBar*>(widget)) {
-            EXPECT_EQ(bar->maximum(), UpgradeForm().progressHigh);
-        }
-        const bool heading = control.font == ControlFont::Heading;
-        EXPECT_EQ(widget->font().bold(), heading);
     }
 }
 

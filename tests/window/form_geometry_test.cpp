@@ -53,9 +53,49 @@ std::string Describe(const RECT& r) {
            "," + std::to_string(r.bottom);
 }
 
-class FormGeometryTest : public WindowFixture {};
+// Both layouts; the operator's stays exactly as it always was.
+class FormGeometryTest : public WindowFixture, public testing::WithParamInterface<FormLayout> {
+  protected:
+    FormGeometryTest() { layout_ = GetParam(); }
+};
 
-TEST_F(FormGeometryTest, EveryControlIsWhereTheFormPutsItWithItsKindTextAndState) {
+bool IsLineText(int id) {
+    for (int line = 0; line < kLineCount; ++line) {
+        const LineControls& c = ControlsOfLine(line);
+        if (id == c.diagPortText || id == c.phoneText || id == c.statusText) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// What the view has written into a line's texts by the time START is enabled, where that is
+// known: line 0's modem and status, and the lines without a port.
+std::optional<std::string> ShownText(int id, const std::string& phoneText) {
+    if (id == ControlsOfLine(0).phoneText) {
+        return phoneText;
+    }
+    if (id == ControlsOfLine(0).statusText) {
+        return "Ready,Now press the button DOWNLOAD to start the update";
+    }
+    for (int line = 1; line < kLineCount; ++line) {
+        if (id == ControlsOfLine(line).phoneText || id == ControlsOfLine(line).diagPortText) {
+            return "NULL";
+        }
+    }
+    return std::nullopt;
+}
+
+bool IsStopButton(int id) {
+    for (int line = 0; line < kLineCount; ++line) {
+        if (id == ControlsOfLine(line).stopButton) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST_P(FormGeometryTest, EveryControlIsWhereTheFormPutsItWithItsKindTextAndState) {
     ASSERT_TRUE(OpenWindow());
     ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(Control(1008)); })) << "START never enabled";
     const SIZE base = FormBaseUnits();
@@ -66,7 +106,7 @@ TEST_F(FormGeometryTest, EveryControlIsWhereTheFormPutsItWithItsKindTextAndState
          child = GetWindow(child, GW_HWNDNEXT)) {
         children.push_back(child);
     }
-    const auto controls = FormControls();
+    const auto controls = FormControls(layout_);
     ASSERT_EQ(children.size(), controls.size());
     const std::string phoneText = modem_->Report().firmware.buildId;
     for (size_t i = 0; i < controls.size(); ++i) {
@@ -105,11 +145,14 @@ TEST_F(FormGeometryTest, EveryControlIsWhereTheFormPutsItWithItsKindTextAndState
         }
         EXPECT_EQ(Describe(RectInForm(window, Form())), Describe(ToPixels(c.rect, base)));
         const bool start = c.id == ControlsOfLine(0).startButton;
-        EXPECT_EQ(IsWindowEnabled(window) != FALSE, start || c.enabled);
+        EXPECT_EQ(IsWindowEnabled(window) != FALSE, start || (c.enabled && !IsStopButton(c.id)));
         if (c.kind == ControlKind::Picture) {
-            EXPECT_NE(SendMessageW(window, STM_GETIMAGE, IMAGE_BITMAP, 0), 0);
-        } else if (c.id == ControlsOfLine(0).phoneText) {
-            EXPECT_EQ(TextOf(window), phoneText);
+            // A line's state picture stays empty until the line's first run.
+            EXPECT_EQ(SendMessageW(window, STM_GETIMAGE, IMAGE_BITMAP, 0) != 0, c.bitmap != 0);
+        } else if (IsLineText(c.id)) {
+            if (const std::optional<std::string> shown = ShownText(c.id, phoneText)) {
+                EXPECT_EQ(TextOf(window), *shown);
+            }
         } else if (c.kind != ControlKind::ProgressBar) {
             EXPECT_EQ(TextOf(window), c.text);
         }
@@ -125,13 +168,13 @@ TEST_F(FormGeometryTest, EveryControlIsWhereTheFormPutsItWithItsKindTextAndState
     }
 }
 
-TEST_F(FormGeometryTest, TheFrameFitsTheFormAndCannotBeResized) {
+TEST_P(FormGeometryTest, TheFrameFitsTheFormAndCannotBeResized) {
     ASSERT_TRUE(OpenWindow());
     const SIZE base = FormBaseUnits();
     RECT client{};
     GetClientRect(Frame(), &client);
-    EXPECT_EQ(client.right, MulDiv(UpgradeForm().widthDu, base.cx, 4));
-    EXPECT_EQ(client.bottom, MulDiv(UpgradeForm().heightDu, base.cy, 8));
+    EXPECT_EQ(client.right, MulDiv(UpgradeForm(layout_).widthDu, base.cx, 4));
+    EXPECT_EQ(client.bottom, MulDiv(UpgradeForm(layout_).heightDu, base.cy, 8));
     EXPECT_EQ(TextOf(Frame()), "Installationsanvisningar");
     EXPECT_EQ(GetMenu(Frame()), nullptr);
     EXPECT_TRUE(IsWindowVisible(Frame()));
@@ -149,6 +192,12 @@ TEST_F(FormGeometryTest, TheFrameFitsTheFormAndCannotBeResized) {
     EXPECT_EQ(limits.ptMaxTrackSize.x, GetSystemMetrics(SM_CXSCREEN));
     EXPECT_EQ(limits.ptMaxTrackSize.y, GetSystemMetrics(SM_CYSCREEN));
 }
+
+INSTANTIATE_TEST_SUITE_P(Layouts, FormGeometryTest,
+                         testing::Values(FormLayout::Operator, FormLayout::Production),
+                         [](const testing::TestParamInfo<FormLayout>& info) {
+                             return info.param == FormLayout::Operator ? "Operator" : "Production";
+                         });
 
 }  // namespace
 }  // namespace varnholt

@@ -63,10 +63,16 @@ void WindowFixture::RunUiThread() {
         WindowServices{clock_, bus_.RegistryView(), ports_, serviceCode_, exit_, instances_, files_,
                        resources_, libraries_, localTime_,
                        InstallLayout{{Utf8FromPath(installFolder_)}, "ResetUSB.dll"}, program,
-                       Utf8FromPath(temp_.Path()), "USB\\Vid_05c6&Pid_2000"});
+                       Utf8FromPath(temp_.Path()), "USB\\Vid_05c6&Pid_2000", layout_});
     std::string refused;
     const bool opened = window.Open(
-        [&](Application& application) { return application.NewDocument(program, program); },
+        [&](Application& application) {
+            std::string refusal = application.NewDocument(program, program);
+            if (refusal.empty() && changeDocument_) {
+                changeDocument_(application.Doc());
+            }
+            return refusal;
+        },
         refused);
     {
         std::lock_guard lock(mutex_);

@@ -79,6 +79,9 @@ class WindowFixture : public testing::Test {
     sim::InProcessSerialFactory ports_{bus_};
     std::optional<sim::ModemBus::Modem> modem_;
     Win32SingleInstance instances_;
+    // Set before the window opens: its layout, and a change to the new document.
+    FormLayout layout_ = FormLayout::Operator;
+    std::function<void(CVarnholtDoc&)> changeDocument_;
 
   private:
     class RecordingExit : public ProcessExit {

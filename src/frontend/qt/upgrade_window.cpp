@@ -29,8 +29,8 @@ QLabel* MakeLabel(const ControlDescription& control, QWidget* parent) {
 
 }  // namespace
 
-UpgradeWindow::UpgradeWindow() {
-    const FormDescription& form = UpgradeForm();
+UpgradeWindow::UpgradeWindow(FormLayout layout) : layout_(layout) {
+    const FormDescription& form = UpgradeForm(layout);
     const QFont font = FormFont();
     setFont(font);
     const DialogBaseUnits units = BaseUnitsOf(font);
@@ -39,7 +39,7 @@ UpgradeWindow::UpgradeWindow() {
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(PixelRect({0, 0, form.widthDu, form.heightDu}, units).size());
 
-    for (const ControlDescription& control : FormControls()) {
+    for (const ControlDescription& control : FormControls(layout)) {
         QWidget* widget = MakeControl(control);
         if (control.font == ControlFont::Heading) {
             widget->setFont(HeadingFont());
@@ -56,13 +56,19 @@ UpgradeWindow::UpgradeWindow() {
         }
     }
     for (int line = 0; line < kLineCount; ++line) {
-        auto* start = qobject_cast<QPushButton*>(Control(ControlsOfLine(line).startButton));
-        connect(start, &QPushButton::clicked, this, [this, line] {
-            if (onStart) {
-                onStart(line);
-            }
-        });
+        ConnectButton(ControlsOfLine(line).startButton, line, &UpgradeWindow::onStart);
+        ConnectButton(ControlsOfLine(line).stopButton, line, &UpgradeWindow::onStop);
     }
+}
+
+void UpgradeWindow::ConnectButton(int id, int line,
+                                  std::function<void(int)> UpgradeWindow::*handler) {
+    connect(qobject_cast<QPushButton*>(Control(id)), &QPushButton::clicked, this,
+            [this, line, handler] {
+                if (this->*handler) {
+                    (this->*handler)(line);
+                }
+            });
 }
 
 QWidget* UpgradeWindow::MakeControl(const ControlDescription& control) {

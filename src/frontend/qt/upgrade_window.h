@@ -9,13 +9,15 @@
 
 namespace varnholt {
 
-// The main window with the upgrade form in it, laid out from the form description alone: every
-// control exists, the visible ones at their dialog-unit places converted with the form font's
-// base units, the others hidden. Fixed size, no menu, no minimize or maximize box.
+// The main window with the upgrade form in it, laid out from the form description alone in one
+// of its layouts: every control exists, the visible ones at their dialog-unit places converted
+// with the form font's base units, the others hidden. Fixed size, no menu, no minimize or
+// maximize box.
 class UpgradeWindow : public QWidget {
   public:
-    UpgradeWindow();
+    explicit UpgradeWindow(FormLayout layout = FormLayout::Operator);
 
+    FormLayout Layout() const { return layout_; }
     // The control of that id; null for an id the form does not have.
     QWidget* Control(int id) const;
     // The control made for the form description's control at that index.
@@ -25,6 +27,8 @@ class UpgradeWindow : public QWidget {
 
     // START or another line's start button, by line number.
     std::function<void(int line)> onStart;
+    // A line's stop button, by line number.
+    std::function<void(int line)> onStop;
     // Asked when the window is to close; false keeps it open.
     std::function<bool()> onCloseRequest;
 
@@ -33,7 +37,9 @@ class UpgradeWindow : public QWidget {
 
   private:
     QWidget* MakeControl(const ControlDescription& control);
+    void ConnectButton(int id, int line, std::function<void(int)> UpgradeWindow::*handler);
 
+    const FormLayout layout_;
     std::vector<QWidget*> made_;  // in the form description's order
     std::map<int, QWidget*> controls_;
 };

@@ -85,6 +85,7 @@ int RunWindow(int argc, char** argv, const ProgramOptions& options) {
         return ShowStartError(refused);
     }
     window.onStart = [&](int line) { application->View().StartLine(line); };
+    window.onStop = [&](int line) { application->Doc().Bench().RequestStop(line); };
     window.onCloseRequest = [&] { return application->CloseRequest(boxes); };
     if (!application->View().InitialUpdate()) {
         ui.Close();

@@ -74,9 +74,9 @@ ControlClass ClassOfControl(const ControlDescription& control) {
     return {L"Static", style};
 }
 
-std::vector<uint32_t> BuildFormTemplate() {
-    const FormDescription& form = UpgradeForm();
-    const std::span<const ControlDescription> controls = FormControls();
+std::vector<uint32_t> BuildFormTemplate(FormLayout layout) {
+    const FormDescription& form = UpgradeForm(layout);
+    const std::span<const ControlDescription> controls = FormControls(layout);
     TemplateWriter out;
     out.Word(1);       // dlgVer
     out.Word(0xFFFF);  // signature of the extended template

@@ -9,11 +9,11 @@
 
 namespace varnholt {
 
-// The upgrade form as an in-memory dialog template (DLGTEMPLATEEX), every control of the form
-// description in it, so that the dialog manager converts dialog units with the form's font the
-// way the platform always does. The result is DWORD-aligned and ready for
+// The upgrade form in one of its layouts as an in-memory dialog template (DLGTEMPLATEEX), every
+// control of the form description in it, so that the dialog manager converts dialog units with
+// the form's font the way the platform always does. The result is DWORD-aligned and ready for
 // CreateDialogIndirectParamW.
-std::vector<uint32_t> BuildFormTemplate();
+std::vector<uint32_t> BuildFormTemplate(FormLayout layout);
 
 // Window class and style of a control as the template gives them.
 struct ControlClass {

@@ -93,7 +93,7 @@ bool OperatorWindow::CreateWindows() {
     if (!RegisterFrameClass(instance_)) {
         return false;
     }
-    const FormDescription& description = UpgradeForm();
+    const FormDescription& description = Description();
     frame_ = CreateWindowExW(0, kFrameClass, WideFromUtf8(description.title).c_str(),
                              FrameStyle(description.frame), CW_USEDEFAULT, CW_USEDEFAULT,
                              CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance_, nullptr);
@@ -104,26 +104,26 @@ bool OperatorWindow::CreateWindows() {
     SetWindowLongPtrW(frame_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&FrameProc));
     boxes_.SetOwner(frame_);
 
-    const std::vector<uint32_t> form = BuildFormTemplate();
+    const std::vector<uint32_t> form = BuildFormTemplate(services_.formLayout);
     form_ = CreateDialogIndirectParamW(instance_, reinterpret_cast<LPCDLGTEMPLATEW>(form.data()),
                                        frame_, &FormProc, reinterpret_cast<LPARAM>(this));
     if (form_ == nullptr) {
         return false;
     }
     SetFonts();
-    formControls_.Attach(frame_, form_);
+    formControls_.Attach(frame_, form_, services_.formLayout);
     queue_.Open(frame_);
     FitFrameToForm();
     return true;
 }
 
 void OperatorWindow::SetFonts() {
-    const FormDescription& form = UpgradeForm();
+    const FormDescription& form = Description();
     headingFont_ =
         CreateFontW(form.headingFontHeight, 0, 0, 0, form.headingFontWeight, FALSE, FALSE, FALSE,
                     DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                     DEFAULT_PITCH | FF_SWISS, WideFromUtf8(form.headingFontName).c_str());
-    for (const ControlDescription& control : FormControls()) {
+    for (const ControlDescription& control : FormControls(services_.formLayout)) {
         if (control.font == ControlFont::Heading) {
             SendDlgItemMessageW(form_, control.id, WM_SETFONT,
                                 reinterpret_cast<WPARAM>(headingFont_), TRUE);
@@ -202,9 +202,14 @@ INT_PTR CALLBACK OperatorWindow::FormProc(HWND window, UINT message, WPARAM wPar
 }
 
 void OperatorWindow::OnCommand(int control) {
+    if (!app_) {
+        return;
+    }
     for (int line = 0; line < kLineCount; ++line) {
-        if (ControlsOfLine(line).startButton == control && app_) {
+        if (ControlsOfLine(line).startButton == control) {
             app_->View().StartLine(line);
+        } else if (ControlsOfLine(line).stopButton == control) {
+            app_->Doc().Bench().RequestStop(line);
         }
     }
 }

@@ -14,6 +14,7 @@
 #include "frontend/win32/win32_message_boxes.h"
 #include "link/service_code.h"
 #include "ui/application.h"
+#include "ui/form_description.h"
 
 namespace varnholt {
 
@@ -34,6 +35,7 @@ struct WindowServices {
     std::string programFolder;  // ends with a backslash; the uninstaller's folder
     std::string workingDirectory;
     std::string replugDeviceText;
+    FormLayout formLayout = FormLayout::Operator;
 };
 
 // The main frame with the upgrade form inside it, and the application behind them. Created,
@@ -66,6 +68,7 @@ class OperatorWindow {
     static LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     static INT_PTR CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     bool CreateWindows();
+    const FormDescription& Description() const { return UpgradeForm(services_.formLayout); }
     void SetFonts();
     void FitFrameToForm();
     void OnCloseRequest();

@@ -16,12 +16,12 @@ Win32Form::~Win32Form() {
     }
 }
 
-void Win32Form::Attach(HWND frame, HWND form) {
+void Win32Form::Attach(HWND frame, HWND form, FormLayout layout) {
     frame_ = frame;
     form_ = form;
     // The form's children come in the order of its controls.
     HWND child = GetWindow(form_, GW_CHILD);
-    for (const ControlDescription& control : FormControls()) {
+    for (const ControlDescription& control : FormControls(layout)) {
         if (child == nullptr) {
             break;
         }

@@ -6,6 +6,7 @@
 
 #include "frontend/win32/ui_thread_queue.h"
 #include "ui/form.h"
+#include "ui/form_description.h"
 
 namespace varnholt {
 
@@ -16,8 +17,9 @@ class Win32Form : public Form {
     Win32Form(UiThreadQueue& queue, HINSTANCE instance);
     ~Win32Form() override;
 
-    // On the UI thread, once both windows exist: also gives the logos their pictures.
-    void Attach(HWND frame, HWND form);
+    // On the UI thread, once both windows exist, the form made in that layout: also gives the
+    // logos their pictures.
+    void Attach(HWND frame, HWND form, FormLayout layout);
 
     void SetTitle(const std::string& title) override;
     void SetText(int control, const std::string& text) override;

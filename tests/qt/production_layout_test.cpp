@@ -1,0 +1,73 @@
+// The Qt window's production layout, offscreen: every line's buttons drive that line alone.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+
+#include "imageset/image_paths.h"
+#include "qt/simulated_window.h"
+
+namespace varnholt {
+namespace {
+
+constexpr int kLine = 1;
+
+// The one modem on line 1; line 0, the operator's line, has no port and stays idle.
+bool OpenWithTheModemOnLine(SimulatedWindow& program, int line, const std::string& installFolder) {
+    return program.Open([&](CVarnholtDoc& doc) {
+        doc.Line(0).SetDiagPort(0);
+        doc.Line(line).SetDiagPort(1);
+        RecordImagePaths(doc.Line(line).Record(), installFolder);
+    });
+}
+
+TEST(ProductionLayoutTest, ALinesStartAndStopButtonsDriveThatLineAlone) {
+    SimulatedWindow program(FormLayout::Production);
+    ASSERT_TRUE(OpenWithTheModemOnLine(program, kLine, Utf8FromPath(program.config.imageSet)));
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return program.PhoneText(kLine)->text().toStdString() == program.config.factoryBuildId;
+        },
+        60000))
+        << "the line's search finds the modem";
+    EXPECT_TRUE(program.Start(kLine)->isEnabled());
+    EXPECT_FALSE(program.Stop(kLine)->isEnabled());
+
+    QTest::mouseClick(program.Start(kLine), Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return program.Progress(kLine)->value() >= 10; }, 60000));
+    EXPECT_TRUE(program.application->Doc().Line(kLine).IsBusy());
+    EXPECT_FALSE(program.Start(kLine)->isEnabled());
+    EXPECT_TRUE(program.Stop(kLine)->isEnabled());
+    for (int other = 0; other < kLineCount; ++other) {
+        if (other == kLine) {
+            continue;
+        }
+        SCOPED_TRACE(other);
+        EXPECT_FALSE(program.application->Doc().Line(other).IsBusy());
+        EXPECT_EQ(program.Progress(other)->value(), 0);
+        EXPECT_EQ(program.Label(ControlsOfLine(other).percentText)->text(), "0%");
+        EXPECT_TRUE(program.Label(ControlsOfLine(other).statePicture)->pixmap().isNull())
+            << "no run on this line";
+    }
+    const QLabel* state = program.Label(ControlsOfLine(kLine).statePicture);
+    EXPECT_EQ(state->pixmap().toImage(),
+              UpgradeWindow::Bitmap(StateBitmap(LineState::Running)).toImage());
+
+    QTest::mouseClick(program.Stop(kLine), Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return state->pixmap().toImage() ==
+                   UpgradeWindow::Bitmap(StateBitmap(LineState::Failed)).toImage();
+        },
+        60000))
+        << "the stopped run ends as failed";
+    ASSERT_TRUE(WaitUntil([&] { return program.Progress(kLine)->value() == 0; }, 60000));
+    EXPECT_FALSE(program.application->Doc().Line(kLine).IsBusy());
+    EXPECT_FALSE(program.Stop(kLine)->isEnabled());
+    EXPECT_EQ(program.exit.code, -1) << "a stopped line does not end the program";
+}
+
+}  // namespace
+}  // namespace varnholt

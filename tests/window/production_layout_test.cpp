@@ -1,0 +1,72 @@
+// The Windows window's production layout: a line's buttons, pressed by messages, drive that line
+// alone.
+#include "imageset/image_paths.h"
+#include "platform/utf8_path.h"
+#include "ui/form_description.h"
+#include "window_fixture.h"
+
+#include <commctrl.h>
+
+namespace varnholt {
+namespace {
+
+constexpr int kLine = 1;
+
+int Progress(HWND bar) {
+    return static_cast<int>(SendMessageW(bar, PBM_GETPOS, 0, 0));
+}
+
+class ProductionLayoutTest : public WindowFixture {
+  protected:
+    // The one modem on line 1; line 0, the operator's line, has no port and stays idle.
+    ProductionLayoutTest() {
+        layout_ = FormLayout::Production;
+        changeDocument_ = [this](CVarnholtDoc& doc) {
+            doc.Line(0).SetDiagPort(0);
+            doc.Line(kLine).SetDiagPort(1);
+            RecordImagePaths(doc.Line(kLine).Record(), Utf8FromPath(installFolder_));
+        };
+    }
+    HWND Of(int LineControls::*control, int line) const {
+        return Control(ControlsOfLine(line).*control);
+    }
+};
+
+TEST_F(ProductionLayoutTest, ALinesStartAndStopButtonsDriveThatLineAlone) {
+    ASSERT_TRUE(OpenWindow());
+    const std::string buildId = modem_->Report().firmware.buildId;
+    ASSERT_TRUE(WaitUntil([&] { return TextOf(Of(&LineControls::phoneText, kLine)) == buildId; }))
+        << "the line's search finds the modem";
+    EXPECT_TRUE(IsWindowEnabled(Of(&LineControls::startButton, kLine)));
+    EXPECT_FALSE(IsWindowEnabled(Of(&LineControls::stopButton, kLine)));
+
+    PostMessageW(Of(&LineControls::startButton, kLine), BM_CLICK, 0, 0);
+    ASSERT_TRUE(WaitUntil([&] { return Progress(Of(&LineControls::progressBar, kLine)) >= 10; }));
+    EXPECT_FALSE(IsWindowEnabled(Of(&LineControls::startButton, kLine)));
+    EXPECT_TRUE(IsWindowEnabled(Of(&LineControls::stopButton, kLine)));
+    EXPECT_NE(SendMessageW(Of(&LineControls::statePicture, kLine), STM_GETIMAGE, IMAGE_BITMAP, 0),
+              0);
+    for (int other = 0; other < kLineCount; ++other) {
+        if (other == kLine) {
+            continue;
+        }
+        SCOPED_TRACE(other);
+        EXPECT_EQ(Progress(Of(&LineControls::progressBar, other)), 0);
+        EXPECT_EQ(TextOf(Of(&LineControls::percentText, other)), "0%");
+        EXPECT_EQ(
+            SendMessageW(Of(&LineControls::statePicture, other), STM_GETIMAGE, IMAGE_BITMAP, 0), 0)
+            << "no run on this line";
+    }
+    Screenshot("production");
+
+    PostMessageW(Of(&LineControls::stopButton, kLine), BM_CLICK, 0, 0);
+    EXPECT_TRUE(WaitUntil([&] {
+        return IsWindowEnabled(Of(&LineControls::startButton, kLine)) &&
+               !IsWindowEnabled(Of(&LineControls::stopButton, kLine)) &&
+               Progress(Of(&LineControls::progressBar, kLine)) == 0;
+    })) << "the stopped run ends and frees its line";
+    EXPECT_TRUE(Exits().empty()) << "a stopped line does not end the program";
+}
+
+}  // namespace
+}  // namespace varnholt
