@@ -6,32 +6,28 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "imageset/image_paths.h"
 #include "qt/simulated_window.h"
 
 namespace varnholt {
 namespace {
 
-constexpr int kLine = 1;
-
-// The one modem on line 1; line 0, the operator's line, has no port and stays idle.
-bool OpenWithTheModemOnLine(SimulatedWindow& program, int line, const std::string& installFolder) {
-    return program.Open([&](CVarnholtDoc& doc) {
-        doc.Line(0).SetDiagPort(0);
-        doc.Line(line).SetDiagPort(1);
-        RecordImagePaths(doc.Line(line).Record(), installFolder);
-    });
-}
+constexpr int kLine = 5;
 
 TEST(ProductionLayoutTest, ALinesStartAndStopButtonsDriveThatLineAlone) {
-    SimulatedWindow program(FormLayout::Production);
-    ASSERT_TRUE(OpenWithTheModemOnLine(program, kLine, Utf8FromPath(program.config.imageSet)));
+    SimulatedWindow program(kLineCount);
+    ASSERT_TRUE(program.Open());
     ASSERT_TRUE(WaitUntil(
         [&] {
-            return program.PhoneText(kLine)->text().toStdString() == program.config.factoryBuildId;
+            for (int line = 0; line < kLineCount; ++line) {
+                if (program.PhoneText(line)->text().toStdString() !=
+                    program.config.factoryBuildId) {
+                    return false;
+                }
+            }
+            return true;
         },
         60000))
-        << "the line's search finds the modem";
+        << "every line's search finds its modem";
     EXPECT_TRUE(program.Start(kLine)->isEnabled());
     EXPECT_FALSE(program.Stop(kLine)->isEnabled());
 

@@ -18,6 +18,7 @@
 #include "platform/virtual_clock.h"
 #include "sim/in_process_serial.h"
 #include "sim/modem_bus.h"
+#include "sim/port_plan.h"
 #include "support/fixed_local_time.h"
 #include "support/temp_folder.h"
 #include "ui/application.h"
@@ -42,8 +43,9 @@ inline bool WaitUntil(const std::function<bool()>& condition, int timeoutMs) {
     return condition();
 }
 
-// The whole program in its window on the virtual clock, around a simulated modem whose ports
-// come back under new numbers after every restart.
+// The whole program in its window on the virtual clock, around one simulated modem per line that
+// runs, whose ports come back under new numbers after every restart; in the layout for that many
+// lines.
 class SimulatedWindow {
   public:
     class OneInstance : public SingleInstance {
@@ -62,10 +64,14 @@ class SimulatedWindow {
         std::atomic<int> code{-1};
     };
 
-    explicit SimulatedWindow(FormLayout layout = FormLayout::Operator) : window(layout) {
+    explicit SimulatedWindow(int lines = 1) : lines_(lines), window(LayoutForLines(lines)) {
         config.imageSet = install_;
         config.renumberOnRestart = true;
+        const sim::PortPlan plan{config.diagPort, config.atPort, lines};
         modem.emplace(bus.AddModem(config));
+        for (int other = 1; other < lines; ++other) {
+            others.push_back(bus.AddModem(plan.Modem(config, other)));
+        }
         window.onStart = [this](int line) { application->View().StartLine(line); };
         window.onStop = [this](int line) { application->Doc().Bench().RequestStop(line); };
         window.onCloseRequest = [this] { return application->CloseRequest(boxes); };
@@ -75,16 +81,14 @@ class SimulatedWindow {
         application.reset();
     }
 
-    // New document, changed as the test likes, initial update, window shown; false when the view
+    // New document with its lines configured, initial update, window shown; false when the view
     // ended the process.
-    bool Open(const std::function<void(CVarnholtDoc&)>& change = {}) {
+    bool Open() {
         const std::string folder = Utf8FromPath(temp_.Path()) + "/";
         if (!application->NewDocument(folder, folder).empty()) {
             return false;
         }
-        if (change) {
-            change(application->Doc());
-        }
+        application->Doc().ConfigureLines(lines_);
         if (!application->View().InitialUpdate()) {
             return false;
         }
@@ -108,13 +112,15 @@ class SimulatedWindow {
   private:
     TempFolder temp_;
     const std::string install_ = Utf8FromPath(temp_.Path() / "HOLLINnewversion");
+    const int lines_;
 
   public:
     VirtualClock clock;
     MemoryRegistry registry;
     sim::ModemBus bus{clock, registry};
     sim::ModemConfig config;
-    std::optional<sim::ModemBus::Modem> modem;
+    std::optional<sim::ModemBus::Modem> modem;  // line 0's
+    std::vector<sim::ModemBus::Modem> others;
     sim::InProcessSerialFactory ports{bus};
     UiThread ui;
     UpgradeWindow window;

@@ -1,7 +1,6 @@
 // The Windows window's production layout: a line's buttons, pressed by messages, drive that line
 // alone.
-#include "imageset/image_paths.h"
-#include "platform/utf8_path.h"
+#include "sim/port_plan.h"
 #include "ui/form_description.h"
 #include "window_fixture.h"
 
@@ -10,33 +9,41 @@
 namespace varnholt {
 namespace {
 
-constexpr int kLine = 1;
+constexpr int kLine = 5;
 
 int Progress(HWND bar) {
     return static_cast<int>(SendMessageW(bar, PBM_GETPOS, 0, 0));
 }
 
+// Eight lines with a modem each, as --lines 8 runs them.
 class ProductionLayoutTest : public WindowFixture {
   protected:
-    // The one modem on line 1; line 0, the operator's line, has no port and stays idle.
     ProductionLayoutTest() {
+        const sim::PortPlan plan{modemConfig_.diagPort, modemConfig_.atPort, kLineCount};
+        for (int other = 1; other < kLineCount; ++other) {
+            others_.push_back(bus_.AddModem(plan.Modem(modemConfig_, other)));
+        }
         layout_ = FormLayout::Production;
-        changeDocument_ = [this](CVarnholtDoc& doc) {
-            doc.Line(0).SetDiagPort(0);
-            doc.Line(kLine).SetDiagPort(1);
-            RecordImagePaths(doc.Line(kLine).Record(), Utf8FromPath(installFolder_));
-        };
+        changeDocument_ = [](CVarnholtDoc& doc) { doc.ConfigureLines(kLineCount); };
     }
     HWND Of(int LineControls::*control, int line) const {
         return Control(ControlsOfLine(line).*control);
     }
+
+    std::vector<sim::ModemBus::Modem> others_;
 };
 
 TEST_F(ProductionLayoutTest, ALinesStartAndStopButtonsDriveThatLineAlone) {
     ASSERT_TRUE(OpenWindow());
     const std::string buildId = modem_->Report().firmware.buildId;
-    ASSERT_TRUE(WaitUntil([&] { return TextOf(Of(&LineControls::phoneText, kLine)) == buildId; }))
-        << "the line's search finds the modem";
+    ASSERT_TRUE(WaitUntil([&] {
+        for (int line = 0; line < kLineCount; ++line) {
+            if (TextOf(Of(&LineControls::phoneText, line)) != buildId) {
+                return false;
+            }
+        }
+        return true;
+    })) << "every line's search finds its modem";
     EXPECT_TRUE(IsWindowEnabled(Of(&LineControls::startButton, kLine)));
     EXPECT_FALSE(IsWindowEnabled(Of(&LineControls::stopButton, kLine)));
 

@@ -29,10 +29,9 @@ WindowFixture::WindowFixture() {
         resources_.Add(entry.resourceId, FileBytes(images / entry.fileName));
     }
     std::filesystem::create_directories(programFolder_);
-    sim::ModemConfig config;
-    config.imageSet = installFolder_;
-    config.renumberOnRestart = true;
-    modem_.emplace(bus_.AddModem(std::move(config)));
+    modemConfig_.imageSet = installFolder_;
+    modemConfig_.renumberOnRestart = true;
+    modem_.emplace(bus_.AddModem(modemConfig_));
 }
 
 WindowFixture::~WindowFixture() {

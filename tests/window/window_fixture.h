@@ -77,6 +77,7 @@ class WindowFixture : public testing::Test {
     MemoryRegistry registry_;
     sim::ModemBus bus_{clock_, registry_};
     sim::InProcessSerialFactory ports_{bus_};
+    sim::ModemConfig modemConfig_;
     std::optional<sim::ModemBus::Modem> modem_;
     Win32SingleInstance instances_;
     // Set before the window opens: its layout, and a change to the new document.

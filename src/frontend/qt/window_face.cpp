@@ -70,7 +70,7 @@ int RunWindow(int argc, char** argv, const ProgramOptions& options) {
     QApplication app(argc, argv);
     ProgramBasis basis(options);
     UiThread ui;
-    UpgradeWindow window;
+    UpgradeWindow window(LayoutForLines(options.lines));
     QtForm form(ui, window);
     QtMessageBoxes boxes(ui, window);
     WindowProcessExit processExit;

@@ -59,7 +59,7 @@ int Run(HINSTANCE instance, const ProgramOptions& options) {
                        basis.settings.serviceCode, processExit, *basis.system.instances, files,
                        resources, libraries, localTime, basis.layout, basis.system.programFolder,
                        Utf8FromPath(std::filesystem::current_path()),
-                       ReplugDeviceText(basis.settings.vendorId)});
+                       ReplugDeviceText(basis.settings.vendorId), LayoutForLines(options.lines)});
     const auto openDocument = [&](Application& application) {
         return OpenDocument(application, options, basis.system);
     };
