@@ -76,9 +76,11 @@ class FaultRig {
     ~FaultRig() {
         tool_.reset();
         sim_.reset();
-        if (mounted_) {
+        for (; mounts_ > 0; --mounts_) {
             umount2(NvFolder().c_str(), MNT_DETACH);
         }
+        std::error_code ignored;  // so that the folder can be removed
+        fs::permissions(NvFolder(), fs::perms::owner_all, fs::perm_options::add, ignored);
     }
 
     fs::path NvFolder() const { return temp_.Path() / "data" / "varnholt"; }
@@ -152,12 +154,26 @@ class FaultRig {
 
     // A tmpfs of its own as the NV folder; false where the machine does not allow mounting.
     bool MountNvFolder(const std::string& options) {
-        mounted_ = mount("tmpfs", NvFolder().c_str(), "tmpfs", 0, options.c_str()) == 0;
-        return mounted_;
+        return Mounted(mount("tmpfs", NvFolder().c_str(), "tmpfs", 0, options.c_str()));
     }
-    bool RemountNvFolder(unsigned long flags, const std::string& options) {
-        return mount("tmpfs", NvFolder().c_str(), "tmpfs", MS_REMOUNT | flags, options.c_str()) ==
-               0;
+    // The folder turned read-only under the running tool. A remount of the folder's own file
+    // system is refused while the tool holds its lock file there open for writing; a bind mount
+    // of the folder on itself is a new mount that nothing has open yet, and every later path
+    // lookup goes through it. Without the right to mount, the folder's mode bits do it, which
+    // binds every user but root.
+    bool MakeNvFolderReadOnly() {
+        const fs::path folder = NvFolder();
+        if (Mounted(mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr))) {
+            return mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY,
+                         nullptr) == 0;
+        }
+        if (geteuid() == 0) {
+            return false;
+        }
+        fs::permissions(NvFolder(),
+                        fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                        fs::perm_options::remove);
+        return true;
     }
 
     // Every file the case wrote: outputs of both programs, ActionLogs, backups.
@@ -231,7 +247,12 @@ class FaultRig {
     size_t answeredBoxes_ = 0;
     int runs_ = 0;
     int sims_ = 0;
-    bool mounted_ = false;
+    int mounts_ = 0;
+
+    bool Mounted(int result) {
+        mounts_ += result == 0;
+        return result == 0;
+    }
 };
 
 class FaultMatrix : public testing::Test {
@@ -382,7 +403,8 @@ TEST_F(FaultMatrix, ModemDyingDuringTheBackupFailsItAndKeepsTheEarlierOne) {
 
 struct FolderFault {
     const char* name;
-    // Makes the mounted NV folder unfit for the backup once the tool has started.
+    const char* tmpfsOptions;  // the NV folder on a tmpfs of its own with these, or not
+    // Makes the NV folder unfit for the backup once the tool has started.
     bool (*spoil)(FaultRig&);
 };
 
@@ -393,7 +415,7 @@ void PrintTo(const FolderFault& fault, std::ostream* os) {
 class NvFolderFault : public FaultMatrix, public testing::WithParamInterface<FolderFault> {};
 
 TEST_P(NvFolderFault, TheBackupFailsCleanlyAndTheEarlierOneStays) {
-    if (!rig_.MountNvFolder("size=16m")) {
+    if (GetParam().tmpfsOptions != nullptr && !rig_.MountNvFolder(GetParam().tmpfsOptions)) {
         GTEST_SKIP() << "this machine does not allow mounting a tmpfs";
     }
     const std::vector<uint8_t> earlier = SeedEarlierBackup();
@@ -401,7 +423,6 @@ TEST_P(NvFolderFault, TheBackupFailsCleanlyAndTheEarlierOneStays) {
     rig_.StartTool(false);
     ASSERT_TRUE(rig_.ToolShows(kFound, 30s));
     if (!GetParam().spoil(rig_)) {
-        // A read-only remount is refused while the tool holds its lock file open in the folder.
         GTEST_SKIP() << "the NV folder could not be " << GetParam().name << " while the tool runs";
     }
     rig_.Tool().Type("");
@@ -418,9 +439,9 @@ TEST_P(NvFolderFault, TheBackupFailsCleanlyAndTheEarlierOneStays) {
 
 INSTANTIATE_TEST_SUITE_P(
     Folders, NvFolderFault,
-    testing::Values(FolderFault{"ReadOnly",
-                                [](FaultRig& rig) { return rig.RemountNvFolder(MS_RDONLY, ""); }},
-                    FolderFault{"Full",
+    testing::Values(FolderFault{"ReadOnly", nullptr,
+                                [](FaultRig& rig) { return rig.MakeNvFolderReadOnly(); }},
+                    FolderFault{"Full", "size=16m",
                                 [](FaultRig& rig) {
                                     std::ofstream filler(rig.NvFolder() / "filler",
                                                          std::ios::binary);
