@@ -16,17 +16,7 @@ constexpr int kLine = 5;
 TEST(ProductionLayoutTest, ALinesStartAndStopButtonsDriveThatLineAlone) {
     SimulatedWindow program(kLineCount);
     ASSERT_TRUE(program.Open());
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            for (int line = 0; line < kLineCount; ++line) {
-                if (program.PhoneText(line)->text().toStdString() !=
-                    program.config.factoryBuildId) {
-                    return false;
-                }
-            }
-            return true;
-        },
-        60000))
+    ASSERT_TRUE(WaitUntil([&] { return program.EveryLineShowsItsModem(); }, 60000))
         << "every line's search finds its modem";
     EXPECT_TRUE(program.Start(kLine)->isEnabled());
     EXPECT_FALSE(program.Stop(kLine)->isEnabled());

@@ -103,6 +103,15 @@ class SimulatedWindow {
     }
     QLabel* PhoneText(int line = 0) { return Find<QLabel>(ControlsOfLine(line).phoneText); }
     QLabel* Label(int id) { return Find<QLabel>(id); }
+    // Every line that runs shows its modem's version.
+    bool EveryLineShowsItsModem() {
+        for (int line = 0; line < lines_; ++line) {
+            if (PhoneText(line)->text().toStdString() != config.factoryBuildId) {
+                return false;
+            }
+        }
+        return true;
+    }
 
     template <typename Widget>
     Widget* Find(int id) {

@@ -1,5 +1,6 @@
 // Pictures of the Linux window for the README, drawn offscreen along a simulated upgrade:
-// qt-window-ready.png, qt-window-upgrading.png, qt-success-box.png in the folder given.
+// qt-window-ready.png, qt-window-upgrading.png, qt-success-box.png in the folder given; and the
+// production layout with three of eight lines upgrading, qt-window-production.png.
 #include <QApplication>
 #include <QMessageBox>
 #include <QPixmap>
@@ -50,5 +51,17 @@ int main(int argc, char** argv) {
     });
     answer.start(10);
     saved = saved && WaitUntil([&] { return program.exit.code != -1; }, 60000) && boxSaved;
+
+    answer.stop();
+
+    varnholt::SimulatedWindow bench(varnholt::kLineCount);
+    saved =
+        saved && bench.Open() && WaitUntil([&] { return bench.EveryLineShowsItsModem(); }, 60000);
+    // Started one after another, so that each shows a step of its own.
+    for (int line : {0, 3, 6}) {
+        bench.Start(line)->click();
+        saved = saved && WaitUntil([&] { return bench.Progress(line)->value() >= 5; }, 60000);
+    }
+    saved = saved && Save(bench.window, folder, "qt-window-production.png");
     return saved ? 0 : 1;
 }
