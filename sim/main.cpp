@@ -17,6 +17,7 @@
 #include "sim/modem_verdict.h"
 #include "sim/port_plan.h"
 #include "sim/pty_transport.h"
+#include "sim/start_in_option.h"
 
 namespace {
 
@@ -101,15 +102,10 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(1, 255));
     app.add_option("--at-port", modem.atPort, "COM number of the first modem's AT port")
         ->check(CLI::Range(1, 255));
-    app.add_option("--start-in", modem.startIn,
-                   "start as an upgrade cut off half-way leaves a modem: firmware (the default), "
-                   "dload (the boot loader's download mode) or programmer (the flash programmer)")
-        ->transform(CLI::CheckedTransformer(
-                        std::map<std::string, StartIn>{{"firmware", StartIn::Firmware},
-                                                       {"dload", StartIn::Download},
-                                                       {"programmer", StartIn::Programmer}})
-                        .description(""))
-        ->option_text("firmware|dload|programmer");
+    AddStartInOption(
+        app, modem.startIn,
+        "start as an upgrade cut off half-way leaves a modem: firmware (the default), "
+        "dload (the boot loader's download mode) or programmer (the flash programmer)");
     app.add_flag("--renumber", modem.renumberOnRestart,
                  "come back from every restart under new COM numbers");
     app.add_option("--restart-ms", modem.restartMs, "time a restart keeps the ports away");

@@ -15,6 +15,7 @@ ModemSource::ModemSource(Clock& clock, SystemPlatform& system, const ProgramOpti
     // Against the generated set itself: a fault of the extraction must not pass.
     first.imageResources = &generatedImageSet_;
     first.renumberOnRestart = true;
+    first.startIn = options.startIn;
     const sim::PortPlan plan{first.diagPort, first.atPort, options.lines};
     for (int modem = 0; modem < options.lines; ++modem) {
         modems_.push_back(bus_->AddModem(plan.Modem(first, modem)));

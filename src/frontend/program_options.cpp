@@ -2,9 +2,21 @@
 
 #include <CLI/CLI.hpp>
 
+#include "sim/start_in_option.h"
 #include "worker/line_state.h"
 
 namespace varnholt {
+
+void AddSimulateOptions(CLI::App& app, ProgramOptions& options) {
+    CLI::Option* simulate =
+        app.add_flag("--simulate", options.simulate,
+                     "upgrade a simulated modem inside this process instead of a real one");
+    sim::AddStartInOption(app, options.startIn,
+                          "with --simulate: the simulated modem starts as an upgrade cut off "
+                          "half-way leaves it, in dload (the boot loader's download mode) or "
+                          "programmer (the flash programmer), or in firmware (the default)")
+        ->needs(simulate);
+}
 
 void AddLinesOption(CLI::App& app, ProgramOptions& options) {
     app.add_option("--lines", options.lines,

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "sim/modem_config.h"
+
 namespace CLI {
 class App;
 }
@@ -16,8 +18,13 @@ struct ProgramOptions {
     // How many lines run and are shown, from line 0 on: 1, the operator's one line, up to all
     // eight. With --simulate, one simulated modem per line.
     int lines = 1;
+    // With --simulate: where the simulated modems start.
+    sim::StartIn startIn = sim::StartIn::Firmware;
     std::string documentFile;
 };
+
+// --simulate and its --start-in, the same in every face.
+void AddSimulateOptions(CLI::App& app, ProgramOptions& options);
 
 // --lines, the same in every face: a count outside 1 to 8 is refused as a bad setting.
 void AddLinesOption(CLI::App& app, ProgramOptions& options);

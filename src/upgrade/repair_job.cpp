@@ -110,9 +110,11 @@ void Succeed(LineContext& context, const UpgradeRun& run) {
                   "Reparation klar! Reparationen tog %u minuter och %u sekunder.", seconds / 60,
                   seconds % 60);
     ShowLineProgress(context, 100);
+    // The box before the end of the run, as after an upgrade: whoever waits for the line to end
+    // (the terminal's --yes) sees the box first.
+    ShowSuccessBox(context.Bench().Boxes(), text);
     // Passed without a further reset: the modem has just been restarted.
     context.Bench().Reporter().FinishLine(context.Line(), text, Outcome::BackupDone);
-    ShowSuccessBox(context.Bench().Boxes(), text);
 }
 
 }  // namespace

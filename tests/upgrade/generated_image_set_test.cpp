@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "imageset/generated_image_set.h"
+#include "upgrade/repair_job.h"
 #include "upgrade_job_fixture.h"
 
 namespace varnholt {
@@ -19,12 +20,36 @@ class GeneratedImageSetTest : public UpgradeJobFixture {
     }
 };
 
-TEST_F(GeneratedImageSetTest, ARealModemIsRefusedBeforeAnythingIsSent) {
-    PlugInReady();
+struct RefusalCase {
+    const char* name;
+    sim::StartIn startIn;  // in its firmware the upgrade, stuck the repair
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class GeneratedImageSetRefusalTest : public GeneratedImageSetTest,
+                                     public testing::WithParamInterface<RefusalCase> {};
+
+// The repair writes the same images as the upgrade, to a modem that no longer even says what it
+// is: it is held back by the same check.
+TEST_P(GeneratedImageSetRefusalTest, ARealModemIsRefusedBeforeAnythingIsSent) {
+    const RefusalCase& c = GetParam();
     registryView_.SetRealDrivers(true);
+    const bool upgrade = c.startIn == sim::StartIn::Firmware;
+    if (upgrade) {
+        PlugInReady();
+    } else {
+        modem_.emplace(bus_.AddModem({.imageSet = images_, .startIn = c.startIn}));
+    }
     const size_t requestsBefore = Modem().Report().requests.size();
 
-    Run();
+    if (upgrade) {
+        Run();
+    } else {
+        RunRepairJob(Line(), services_);
+    }
 
     EXPECT_EQ(Modem().Report().requests.size(), requestsBefore);
     ASSERT_EQ(view_.finished_.size(), 1u);
@@ -39,6 +64,13 @@ TEST_F(GeneratedImageSetTest, ARealModemIsRefusedBeforeAnythingIsSent) {
     EXPECT_EQ(boxes_.ShownBoxes()[0].caption, "Fel");
     EXPECT_EQ(ActionLogFiles().size(), 1u);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Jobs, GeneratedImageSetRefusalTest,
+    testing::Values(RefusalCase{"Upgrade", sim::StartIn::Firmware},
+                    RefusalCase{"RepairFromDownloadMode", sim::StartIn::Download},
+                    RefusalCase{"RepairFromTheFlashProgrammer", sim::StartIn::Programmer}),
+    [](const testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
 
 TEST_F(GeneratedImageSetTest, OnlyTheGeneratedSetIsHeldBack) {
     PlugInReady();

@@ -22,8 +22,7 @@ void AddTerminalOptions(CLI::App& app, TerminalOptions& options) {
         "  5  the install folder could not be created\n"
         "  6  another instance runs, or the single-instance lock could not be taken\n"
         "  7  the program was closed before any job had run");
-    app.add_flag("--simulate", options.simulate,
-                 "upgrade a simulated modem inside this process instead of a real one");
+    AddSimulateOptions(app, options);
     app.add_flag("--yes", options.yes,
                  "press START as soon as a modem is found and answer the jobs' message boxes, in "
                  "the terminal (closing while a job runs is still asked)");

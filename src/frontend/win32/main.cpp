@@ -89,8 +89,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     varnholt::ProgramOptions options;
     CLI::App app{"Varnholt upgrades the firmware of an MSM6246 USB modem and keeps its NV items.",
                  "varnholt"};
-    app.add_flag("--simulate", options.simulate,
-                 "upgrade a simulated modem inside this process instead of a real one");
+    varnholt::AddSimulateOptions(app, options);
     varnholt::AddLinesOption(app, options);
     app.add_option("document", options.documentFile, "a document file of eight line records");
     try {
