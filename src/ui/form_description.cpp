@@ -65,7 +65,9 @@ constexpr std::array kVisibleControls{
                        .text = "START",
                        .style = kFlatButton},
     ControlDescription{kNoControlId, Text, {19, 224, 73, 8}, "Current  Version:"},
-    ControlDescription{1167, Text, {112, 224, 106, 10}, "Searching..."},
+    // Up to the percent text's column, so that the repair text and the longer build identifiers
+    // fit on the one line the control has.
+    ControlDescription{1167, Text, {112, 224, 270, 10}, "Searching..."},
     ControlDescription{.id = 1024,
                        .kind = ProgressBar,
                        .rect = {19, 239, 367, 14},

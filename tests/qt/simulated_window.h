@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <atomic>
+#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -64,9 +65,13 @@ class SimulatedWindow {
         std::atomic<int> code{-1};
     };
 
-    explicit SimulatedWindow(int lines = 1) : lines_(lines), window(LayoutForLines(lines)) {
+    // The modems start where the given state leaves them: in their firmware, or stuck half-way
+    // through an upgrade.
+    explicit SimulatedWindow(int lines = 1, sim::StartIn startIn = sim::StartIn::Firmware)
+        : lines_(lines), window(LayoutForLines(lines)) {
         config.imageSet = install_;
         config.renumberOnRestart = true;
+        config.startIn = startIn;
         const sim::PortPlan plan{config.diagPort, config.atPort, lines};
         modem.emplace(bus.AddModem(config));
         for (int other = 1; other < lines; ++other) {
@@ -112,6 +117,8 @@ class SimulatedWindow {
         }
         return true;
     }
+    // The program's folder, where a new document keeps the lines' NV backups.
+    std::filesystem::path Folder() const { return temp_.Path(); }
 
     template <typename Widget>
     Widget* Find(int id) {

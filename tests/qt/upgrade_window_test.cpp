@@ -11,8 +11,12 @@
 #include <QTimer>
 
 #include "frontend/qt/dialog_units.h"
+#include "nv/file_bytes.h"
+#include "nv/nv_backup_file.h"
+#include "nv/sim_backup_records.h"
 #include "qt/simulated_window.h"
 #include "sim/modem_verdict.h"
+#include "worker/modem_stage.h"
 
 namespace varnholt {
 namespace {
@@ -138,6 +142,33 @@ TEST(UpgradeWindowTest, StartRunsTheSimulatedUpgradeToTheSuccessBox) {
     EXPECT_GT(answerer.progressWhenAnswered, answerer.progressWhenAsked)
         << "the open question did not hold up the progress";
     EXPECT_EQ(bar->value(), 100);
+    const std::string verdict = sim::DescribeVerdict(program.modem->Report());
+    EXPECT_EQ(verdict.find("differ"), std::string::npos) << verdict;
+    EXPECT_NE(verdict.find("equals its file"), std::string::npos) << verdict;
+    EXPECT_NE(verdict.find("holds the same data now"), std::string::npos) << verdict;
+}
+
+// A modem left in download mode by an upgrade cut off half-way: the window says that it needs
+// repair, and START repairs it with the line's backup from before.
+TEST(UpgradeWindowTest, StartRepairsAModemStuckInDownloadModeToTheSuccessBox) {
+    SimulatedWindow program(1, sim::StartIn::Download);
+    WriteBytes(Utf8FromPath(program.Folder() / "Channel1.nvm"),
+               EncodeNvBackupRecords(
+                   BackupRecordsOf(sim::DefaultNvStore(program.config.imei, program.config.esn))));
+    ASSERT_TRUE(program.Open());
+    QPushButton* start = program.Start();
+    ASSERT_TRUE(WaitUntil([&] { return start->isEnabled(); }, 60000))
+        << "the search sees the stuck modem";
+    EXPECT_EQ(program.PhoneText()->text(), Text(kNeedsRepairText));
+    EXPECT_EQ(program.Label(ControlsOfLine(0).statusText)->text(), Text(kNeedsRepairText));
+
+    BoxAnswerer answerer(*program.Progress(), QMessageBox::No);
+    QTest::mouseClick(start, Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil(
+        [&] { return !answerer.captions.empty() && !program.application->Doc().Line(0).IsBusy(); },
+        120000));
+    EXPECT_EQ(answerer.captions, std::vector<QString>{"Gratulerar"});
+    EXPECT_EQ(program.exit.code, -1) << "a repair leaves the program running";
     const std::string verdict = sim::DescribeVerdict(program.modem->Report());
     EXPECT_EQ(verdict.find("differ"), std::string::npos) << verdict;
     EXPECT_NE(verdict.find("equals its file"), std::string::npos) << verdict;

@@ -1,6 +1,7 @@
 // Pictures of the Linux window for the README, drawn offscreen along a simulated upgrade:
-// qt-window-ready.png, qt-window-upgrading.png, qt-success-box.png in the folder given; and the
-// production layout with three of eight lines upgrading, qt-window-production.png.
+// qt-window-ready.png, qt-window-upgrading.png, qt-success-box.png in the folder given; the
+// production layout with three of eight lines upgrading, qt-window-production.png; and
+// qt-window-needs-repair.png of a modem that a cut-off upgrade left in download mode.
 #include <QApplication>
 #include <QMessageBox>
 #include <QPixmap>
@@ -63,5 +64,9 @@ int main(int argc, char** argv) {
         saved = saved && WaitUntil([&] { return bench.Progress(line)->value() >= 5; }, 60000);
     }
     saved = saved && Save(bench.window, folder, "qt-window-production.png");
+
+    varnholt::SimulatedWindow stuck(1, varnholt::sim::StartIn::Download);
+    saved = saved && stuck.Open() && WaitUntil([&] { return stuck.Start()->isEnabled(); }, 60000) &&
+            Save(stuck.window, folder, "qt-window-needs-repair.png");
     return saved ? 0 : 1;
 }
