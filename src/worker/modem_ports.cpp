@@ -63,7 +63,7 @@ std::vector<PortInstance> FindInstances(Registry& registry,
 // DIAG port has not come (yet).
 std::vector<PresentModem> PresentModems(Registry& registry) {
     const std::vector<PortInstance> diag = FindInstances(registry, kDiagServices);
-    std::vector<PortInstance> data = FindInstances(registry, kDataServices);
+    const std::vector<PortInstance> data = FindInstances(registry, kDataServices);
     std::vector<bool> paired(data.size(), false);
     std::vector<PresentModem> modems;
     for (size_t i = 0; i < diag.size(); ++i) {
