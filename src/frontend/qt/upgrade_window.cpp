@@ -29,7 +29,7 @@ QLabel* MakeLabel(const ControlDescription& control, QWidget* parent) {
 
 }  // namespace
 
-UpgradeWindow::UpgradeWindow(FormLayout layout) : layout_(layout) {
+UpgradeWindow::UpgradeWindow(FormLayout layout) {
     const FormDescription& form = UpgradeForm(layout);
     const QFont font = FormFont();
     setFont(font);

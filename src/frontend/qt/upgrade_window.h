@@ -17,7 +17,6 @@ class UpgradeWindow : public QWidget {
   public:
     explicit UpgradeWindow(FormLayout layout = FormLayout::Operator);
 
-    FormLayout Layout() const { return layout_; }
     // The control of that id; null for an id the form does not have.
     QWidget* Control(int id) const;
     // The control made for the form description's control at that index.
@@ -39,7 +38,6 @@ class UpgradeWindow : public QWidget {
     QWidget* MakeControl(const ControlDescription& control);
     void ConnectButton(int id, int line, std::function<void(int)> UpgradeWindow::*handler);
 
-    const FormLayout layout_;
     std::vector<QWidget*> made_;  // in the form description's order
     std::map<int, QWidget*> controls_;
 };
