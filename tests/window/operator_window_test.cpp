@@ -3,8 +3,12 @@
 
 #include "frontend/win32/operator_window.h"
 #include "imageset/image_set_table.h"
+#include "nv/file_bytes.h"
+#include "nv/nv_backup_file.h"
+#include "nv/sim_backup_records.h"
 #include "ui/varnholt_view.h"
 #include "window_fixture.h"
+#include "worker/modem_stage.h"
 
 #include <commctrl.h>
 
@@ -15,6 +19,7 @@ constexpr int kStart = 1008;
 constexpr int kProgress = 1024;
 constexpr int kPercent = 1101;
 constexpr int kStatePicture = 1123;
+constexpr int kPhoneText = 1167;
 
 int Progress(HWND bar) {
     return static_cast<int>(SendMessageW(bar, PBM_GETPOS, 0, 0));
@@ -73,6 +78,46 @@ TEST_F(OperatorWindowTest, StartRunsTheUpgradeToTheSuccessBox) {
     Answer(*success, IDOK);
     ASSERT_TRUE(WaitUntil([&] { return !Exits().empty(); }));
     EXPECT_EQ(Exits(), std::vector<int>{0});
+
+    const sim::ModemReport report = modem_->Report();
+    for (const char* file : {"partition.mbn", "qcsblhd_cfgdata.mbn", "qcsbl.mbn", "oemsblhd.mbn",
+                             "oemsbl.mbn", "amsshd.mbn", "amss.mbn", "efs.mbn"}) {
+        ASSERT_TRUE(report.flashed.contains(file)) << file;
+        EXPECT_TRUE(report.flashed.at(file).matchesFile) << file;
+    }
+    for (const auto& [item, value] : nvBefore.Items()) {
+        EXPECT_EQ(report.nvNow.Read(item).data, nvBefore.Read(item).data) << item;
+    }
+}
+
+class StuckModemWindowTest : public WindowFixture {
+  protected:
+    StuckModemWindowTest() : WindowFixture(sim::StartIn::Download) {}
+};
+
+// A modem left in download mode by an upgrade cut off half-way: the window says that it needs
+// repair, and START repairs it with the line's backup from before.
+TEST_F(StuckModemWindowTest, StartRepairsTheModemToTheSuccessBox) {
+    const sim::NvStore nvBefore = modem_->Report().nvNow;
+    WriteBytes(Utf8FromPath(programFolder_ / "Channel1.nvm"),
+               EncodeNvBackupRecords(BackupRecordsOf(nvBefore)));
+    ASSERT_TRUE(OpenWindow());
+    ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(Control(kStart)); }));
+    EXPECT_EQ(TextOf(Control(kPhoneText)), kNeedsRepairText);
+    Screenshot("needs-repair");
+
+    PostMessageW(Control(kStart), BM_CLICK, 0, 0);
+    std::optional<OpenBox> success = AwaitBox(std::chrono::minutes(3));
+    ASSERT_TRUE(success);
+    EXPECT_EQ(success->caption, "Gratulerar");
+    EXPECT_TRUE(std::regex_match(
+        success->text,
+        std::regex("Reparation klar! Reparationen tog \\d+ minuter och \\d+ sekunder\\.")))
+        << success->text;
+    Answer(*success, IDOK);
+    ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(Control(kStart)); }))
+        << "the line is free again";
+    EXPECT_TRUE(Exits().empty()) << "a repair leaves the program running";
 
     const sim::ModemReport report = modem_->Report();
     for (const char* file : {"partition.mbn", "qcsblhd_cfgdata.mbn", "qcsbl.mbn", "oemsblhd.mbn",

@@ -22,7 +22,7 @@ std::vector<uint8_t> FileBytes(const std::filesystem::path& path) {
 
 }  // namespace
 
-WindowFixture::WindowFixture() {
+WindowFixture::WindowFixture(sim::StartIn startIn) {
     const std::filesystem::path images = temp_.Path() / "images";
     WriteSmallImageSet(images);
     for (const auto& entry : kFirmwareFiles) {
@@ -31,6 +31,7 @@ WindowFixture::WindowFixture() {
     std::filesystem::create_directories(programFolder_);
     modemConfig_.imageSet = installFolder_;
     modemConfig_.renumberOnRestart = true;
+    modemConfig_.startIn = startIn;
     modem_.emplace(bus_.AddModem(modemConfig_));
 }
 

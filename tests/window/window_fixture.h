@@ -38,7 +38,9 @@ struct OpenBox {
 // clock. The test's thread plays the operator: it reads the windows and sends them messages.
 class WindowFixture : public testing::Test {
   protected:
-    WindowFixture();
+    // The modem starts where the given state leaves it: in its firmware, or stuck half-way
+    // through an upgrade.
+    explicit WindowFixture(sim::StartIn startIn = sim::StartIn::Firmware);
     ~WindowFixture() override;
 
     // Opens the window and waits until Open has returned; false when it did not open.
