@@ -93,6 +93,7 @@ struct PacingCase {
     PacingMode mode;
     uint64_t esnMs;  // an ESN answered after 5 ms
     uint64_t nvMs;   // an NV read answered after 5 ms
+    friend void PrintTo(const PacingCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class PacedExchangeTest : public testing::TestWithParam<PacingCase> {

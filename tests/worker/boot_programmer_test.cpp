@@ -42,6 +42,7 @@ struct LoadCase {
     std::string name;
     size_t size;
     std::vector<uint32_t> addresses;
+    friend void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class LoadBootProgrammerTest : public testing::TestWithParam<LoadCase> {};

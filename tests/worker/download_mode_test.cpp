@@ -64,6 +64,7 @@ struct FailingStage {
     RequestKind request;
     size_t tries;
     RequestKind neverSent;  // the next stage's request
+    friend void PrintTo(const FailingStage& c, std::ostream* os) { *os << c.name; }
 };
 
 class SwitchToDownloadModeFailure : public testing::TestWithParam<FailingStage> {};

@@ -44,6 +44,7 @@ struct PortSearchCase {
     bool found;
     int diagPort;
     int dataPort;
+    friend void PrintTo(const PortSearchCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class FindModemPortsTest : public testing::TestWithParam<PortSearchCase> {
