@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "imageset/image_set_table.h"
@@ -177,6 +178,8 @@ class WholeProgramTest : public testing::Test {
 };
 
 TEST_F(WholeProgramTest, ASuccessfulUpgradeLeavesNoDescriptorThreadOrPortBehind) {
+    // ThreadSanitizer starts a thread of its own with the process's first one.
+    std::thread([] {}).join();
     const Census beforeProgram = TakeCensus();
     Open();
     const size_t heldBefore = HeldPorts();
