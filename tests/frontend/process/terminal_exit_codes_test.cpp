@@ -220,10 +220,14 @@ class TerminalRun {
         arguments.insert(arguments.begin(), {VARNHOLT_TOOL_PROGRAM, "--terminal"});
         const std::string state = (folder_.Path() / "state").string();
         const std::string data = (folder_.Path() / "data").string();
+        const std::string folder = folder_.Path().string();
         pid_ = forkpty(&master_, nullptr, nullptr, nullptr);
         if (pid_ == 0) {
             setenv("VARNHOLT_STATE_DIR", state.c_str(), 1);
             setenv("XDG_DATA_HOME", data.c_str(), 1);
+            if (chdir(folder.c_str()) != 0) {
+                _exit(126);
+            }
             std::vector<char*> args;
             for (std::string& argument : arguments) {
                 args.push_back(argument.data());
