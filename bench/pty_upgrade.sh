@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # One whole upgrade of a simulated modem over pseudo-terminals, as a user runs it: varnholt-sim in
-# one process, `varnholt --terminal --yes` in another; the environment reaches the tool. With
+# one process, `varnholt --terminal --yes --verbose` (the transcript holds the status texts timed
+# below) in another; the environment reaches the tool. With
 # BENCH_LINES=N, N modems upgraded at once by `varnholt --lines N`.
 # usage: pty_upgrade.sh BUILD_DIR [tool options...]
 # Prints "wall_s nv_backup_s amss_s amss_blocks peak_rss_kb cpu_s" (the NV backup and the modem
@@ -31,7 +32,7 @@ start=$EPOCHREALTIME
 status=0
 (cd "$work/run" && VARNHOLT_STATE_DIR="$work/state" XDG_DATA_HOME="$work/data" \
     /usr/bin/time -f "peak_rss_kb %M %U %S" -o "$work/rss" "$build/src/frontend/varnholt" \
-    --terminal --yes --lines "$lines" "$@" 2>&1) | stamp >"$work/tool.log" || status=$?
+    --terminal --yes --verbose --lines "$lines" "$@" 2>&1) | stamp >"$work/tool.log" || status=$?
 end=$EPOCHREALTIME
 if ((status)) || (($(grep -c "Uppdateringen tog" "$work/tool.log") < lines)); then
     echo "the upgrade failed; the end of its output:" >&2

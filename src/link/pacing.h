@@ -6,7 +6,8 @@
 namespace varnholt {
 
 // How replies are collected. Fast: a framed reply is taken once it ends with its closing flag and
-// no byte followed it for the quiet gap, waiting on the port meanwhile. Design: every reply is
+// no byte followed it for the quiet gap, waiting on the port meanwhile; stream block replies, whose
+// followers stay queued for the next block, at their closing flag. Design: every reply is
 // polled for until the receive queue stops growing, as the modem's makers timed it; the choice
 // for a modem that misbehaves with the fast path. Time-outs, attempts and texts are the same.
 enum class PacingMode { Fast, Design };

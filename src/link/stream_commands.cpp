@@ -154,10 +154,10 @@ bool PhoneLink::StreamSend(uint32_t windowMs) {
             return port_.Read(buffer, maxLength);
         });
     }
-    // Replies beyond the limit stay queued and are checked with the next block.
+    // Replies beyond the limit stay queued and are checked with the next block, and so does
+    // whatever follows a closing flag: the reply is taken at its flag, with no quiet gap.
     const FramedReply reply = CollectFramedReply(
-        port_, clock_, {true, kStreamPolls, pacing_.quietGapMs, windowMs, kMaxStreamInput},
-        collected_);
+        port_, clock_, {true, kStreamPolls, 0, windowMs, kMaxStreamInput}, collected_);
     lastError_ = FormatText("time is %d(ms)", static_cast<int>(reply.elapsedMs));
     const size_t count = collected_.size();
     size_t taken = 0;

@@ -26,7 +26,8 @@ Bytes Join(const std::vector<ScriptedPeer::Reply>& pieces) {
 }
 
 // What the fast pacing takes of input arriving in timed pieces (DIAG polls of 10 ms, DLOAD and
-// streaming replies with their opening flag, a quiet gap of 2 ms, a time-out of 300 ms).
+// streaming replies with their opening flag, a quiet gap of 2 ms unless told, a time-out of
+// 300 ms).
 struct CollectCase {
     const char* name;
     bool opensWithFlag;
@@ -34,6 +35,7 @@ struct CollectCase {
     size_t takenBytes;                        // the first bytes of the pieces, in order
     uint64_t endsAtMs;
     bool tooLarge = false;
+    uint32_t quietGapMs = 2;
 };
 
 void PrintTo(const CollectCase& c, std::ostream* os) {
@@ -54,8 +56,8 @@ TEST_P(CollectFramedReplyTest, TakesTheReplyOnceItsClosingFlagWasFollowedByTheQu
         peer_->Queue(piece.bytes, piece.delayMs);
     }
     std::vector<uint8_t> taken;
-    const FramedReply reply =
-        CollectFramedReply(port_, clock_, {c.opensWithFlag, {0, 10}, 2, 300, 1024}, taken);
+    const FramedReply reply = CollectFramedReply(
+        port_, clock_, {c.opensWithFlag, {0, 10}, c.quietGapMs, 300, 1024}, taken);
     EXPECT_EQ(reply.tooLarge, c.tooLarge);
     EXPECT_EQ(clock_.Now(), c.endsAtMs);
     EXPECT_EQ(reply.elapsedMs, c.endsAtMs);
@@ -78,6 +80,10 @@ INSTANTIATE_TEST_SUITE_P(
         CollectCase{"GarbageWithinTheQuietGap", false, {{5, kEsnReply}, {6, {0x55}}}, 9, 20},
         // After the gap the reply is taken; the late byte stays queued for the next purge.
         CollectCase{"ByteAfterTheQuietGap", false, {{5, kEsnReply}, {8, {0x55}}}, 8, 7},
+        // Without a gap a reply is taken at its flag; a byte that came along is judged as one
+        // within the gap is, later ones stay queued.
+        CollectCase{"NoGapByteWithTheReply", false, {{5, kEsnReply}, {5, {0x55}}}, 9, 20, false, 0},
+        CollectCase{"NoGapByteAfterTheReply", false, {{5, kEsnReply}, {6, {0x55}}}, 8, 5, false, 0},
         CollectCase{"FlaglessReply", false, {{5, {0x01, 0x78, 0x56}}}, 3, 20},
         // A DLOAD reply's opening flag closes nothing.
         CollectCase{"OpeningFlagAlone", true, {{5, {0x7E}}, {15, {0x02, 0x6A, 0xD3, 0x7E}}}, 5, 22},

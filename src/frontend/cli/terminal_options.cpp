@@ -9,7 +9,8 @@ void AddTerminalOptions(CLI::App& app, TerminalOptions& options) {
         "default 000000), VARNHOLT_USB_VID (USB vendor id of the re-plug, default 05C6), "
         "VARNHOLT_STATE_DIR (folder of the port links and the registry file), "
         "VARNHOLT_PACING (fast, the default, or design: the design's reply polling), "
-        "VARNHOLT_QUIET_GAP_MS (quiet time after a reply's closing flag, default 2), "
+        "VARNHOLT_QUIET_GAP_MS (quiet time after a reply's closing flag, default 2; stream "
+        "block replies need none), "
         "VARNHOLT_DIAG_INTERFACE and VARNHOLT_AT_INTERFACE (Linux: the USB interface numbers of "
         "the modem's DIAG and AT ports, default 0 and 1).");
     app.footer(
