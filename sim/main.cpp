@@ -2,6 +2,7 @@
 #include <CLI/CLI.hpp>
 
 #include <signal.h>
+#include <sys/prctl.h>
 
 #include <fstream>
 #include <iostream>
@@ -109,6 +110,8 @@ int main(int argc, char** argv) {
     app.add_flag("--renumber", modem.renumberOnRestart,
                  "come back from every restart under new COM numbers");
     app.add_option("--restart-ms", modem.restartMs, "time a restart keeps the ports away");
+    app.add_option("--reply-latency-ms", modem.replyLatencyMs,
+                   "time from a request to its reply (default 2)");
     app.add_option("--ready-after", modem.readyAfterPolls,
                    "readiness polls answered \"not ready\" first");
     app.add_option("--esn", modem.esn, "electronic serial number");
@@ -214,6 +217,9 @@ int main(int argc, char** argv) {
     action.sa_handler = RequestStop;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    // The loop's waits are the modem's answer times: the default slack of 50 us would lengthen
+    // every one of them.
+    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     std::cout << "varnholt-sim: state folder " << state.string() << std::endl;
     try {
         PtyTransport transport(bus, state, std::cout);
