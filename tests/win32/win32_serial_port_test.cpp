@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "link/framed_reply_wait.h"
 #include "link/serial_port.h"
 #include "platform/real_clock.h"
 #include "platform/win32/win32_serial_device.h"
@@ -87,6 +89,32 @@ TEST_F(Win32SerialPortTest, WriteDiscardsUnreadInputAndWriteKeepInputKeepsIt) {
         EXPECT_EQ(WaitForQueued(static_cast<uint32_t>(c.expected.size())), c.expected.size());
         EXPECT_EQ(ReadText(256), c.expected);
     }
+}
+
+// The fast pacing's reply collection on a COM port: the wait for input wakes when the first piece
+// of a reply arrives, and the reply is taken at its closing flag, long before a tail that follows
+// it; a wait that slept its whole time instead would take the tail too. (Wine on a pty aborts
+// the communication event, so there the wait runs on its fallback poll.)
+TEST_F(Win32SerialPortTest, FramedReplyIsTakenWhenItsClosingFlagArrives) {
+    EXPECT_FALSE(port_.WaitForInput(clock_, 20)) << "nothing queued: the wait times out";
+    const std::string opening = "\x7E\x02";
+    const std::string closing = "\x6A\xD3\x7E";
+    std::thread peer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        WriteText(opening, true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        WriteText(closing, true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        WriteText("tail", true);
+    });
+    std::vector<uint8_t> taken;
+    const FramedReply reply =
+        CollectFramedReply(port_, clock_, {true, {0, 200}, 2, 5000, 1024}, taken);
+    peer.join();
+    EXPECT_FALSE(reply.tooLarge);
+    EXPECT_EQ(std::string(taken.begin(), taken.end()), opening + closing);
+    EXPECT_EQ(WaitForQueued(4), 4u);
+    EXPECT_EQ(ReadText(256), "tail");
 }
 
 TEST_F(Win32SerialPortTest, ClosedPortReadsNothing) {
