@@ -53,6 +53,7 @@ std::string CVarnholtDoc::NewDocument(const std::string& programFolder,
 }
 
 void CVarnholtDoc::ConfigureLines(int count) {
+    configuredLines_ = count;
     for (int line = 0; line < std::min(count, kLineCount); ++line) {
         LineContext& context = Line(line);
         if (context.DiagPort() == 0) {

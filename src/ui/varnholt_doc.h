@@ -29,6 +29,8 @@ class CVarnholtDoc {
     // Gives lines 0 to count − 1 a DIAG port (COM1, as line 0 has by default) where they have
     // none, so that their search threads run; the search finds their modems' real ports.
     void ConfigureLines(int count);
+    // How many lines the program was set to run; the window's layout follows it.
+    int ConfiguredLines() const { return configuredLines_; }
 
     std::vector<uint8_t> Store();
     // The empty text when the file was taken; otherwise why it was refused, nothing of it used.
@@ -44,6 +46,7 @@ class CVarnholtDoc {
     Workbench bench_;
     std::atomic<NvRestoreMode> nvRestoreMode_{NvRestoreMode::RfAndImei};
     int32_t replugEnable_ = 1;
+    int configuredLines_ = 1;
 };
 
 }  // namespace varnholt

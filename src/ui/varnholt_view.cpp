@@ -10,6 +10,7 @@
 #include "imageset/remove_image_set.h"
 #include "platform/utf8_path.h"
 #include "ui/form_description.h"
+#include "ui/text_translations.h"
 #include "worker/modem_control.h"
 #include "worker/modem_stage.h"
 
@@ -21,6 +22,10 @@ constexpr int kStartButton = 1008;
 
 bool ShowsModem(const std::string& phoneText) {
     return !phoneText.empty() && phoneText != "NULL" && phoneText != "No Phone";
+}
+
+bool CanStart(PhoneState state) {
+    return state == PhoneState::Answered || state == PhoneState::NeedsRepair;
 }
 
 }  // namespace
@@ -73,8 +78,13 @@ bool CVarnholtView::InitialUpdate() {
         ShowPhoneText(line);
         SetLineControls(line, true);
         ShowProgress(line, 0);
+        if (RowPerLine() && doc_.Line(line).DiagPort() == 0) {
+            GreyUnusedRow(line);
+        }
     }
-    services_.form.SetEnabled(kStartButton, false);
+    if (!RowPerLine()) {
+        services_.form.SetEnabled(kStartButton, false);
+    }
 
     const std::string libraryPath =
         JoinPath(services_.layout.InstallFolder(), services_.layout.companionLibraryName);
@@ -88,7 +98,11 @@ bool CVarnholtView::InitialUpdate() {
         LineContext& context = doc_.Line(line);
         if (context.DataPort() != 0) {
             ToggleDiagPort(context, [this, line](bool enabled) {
-                services_.form.SetEnabled(ControlsOfLine(line).startButton, enabled);
+                if (RowPerLine() && enabled) {
+                    FollowLine(line);
+                } else {
+                    services_.form.SetEnabled(ControlsOfLine(line).startButton, enabled);
+                }
             });
         }
         if (context.DiagPort() == 0) {
@@ -136,6 +150,11 @@ std::string CVarnholtView::StartLine(int line) {
         },
         &refusal);
     SetStartEnabledOfIdleLines(true);
+    // One box would hold up every other row's operator: the row says it instead.
+    if (!refusal.empty() && RowPerLine()) {
+        ShowStatusText(line,
+                       "START was refused: " + WithTranslation(refusal, TextLanguage::Swedish));
+    }
     return refusal;
 }
 
@@ -147,7 +166,45 @@ void CVarnholtView::SetStartEnabledOfIdleLines(bool enabled) {
     }
 }
 
+bool CVarnholtView::RowPerLine() const {
+    return LayoutForLines(doc_.ConfiguredLines()) == FormLayout::Production;
+}
+
+void CVarnholtView::EnableUnlessBusy(int control, LineContext& context) {
+    if (!context.IsBusy()) {
+        services_.form.SetEnabled(control, true);
+        // A start between the check and the display call must not be left with START on.
+        if (context.IsBusy()) {
+            services_.form.SetEnabled(control, false);
+        }
+    }
+}
+
+void CVarnholtView::FollowLine(int line) {
+    LineContext& context = doc_.Line(line);
+    const LineControls& controls = ControlsOfLine(line);
+    const bool busy = context.IsBusy();
+    services_.form.SetEnabled(controls.stopButton, busy);
+    if (busy || !CanStart(context.GetPhoneState())) {
+        services_.form.SetEnabled(controls.startButton, false);
+    } else {
+        EnableUnlessBusy(controls.startButton, context);
+    }
+}
+
+void CVarnholtView::GreyUnusedRow(int line) {
+    const LineControls& controls = ControlsOfLine(line);
+    for (int control : {controls.progressBar, controls.percentText, controls.statePicture,
+                        controls.diagPortText, controls.phoneText, controls.statusText}) {
+        services_.form.SetEnabled(control, false);
+    }
+}
+
 void CVarnholtView::SetLineControls(int line, bool startEnabled) {
+    if (RowPerLine()) {
+        FollowLine(line);
+        return;
+    }
     services_.form.SetEnabled(kStartButton, !doc_.Bench().AnyLineBusy());
     const LineControls& controls = ControlsOfLine(line);
     services_.form.SetEnabled(controls.startButton, startEnabled);
@@ -192,6 +249,12 @@ void CVarnholtView::ShowDiagPort(int line) {
 void CVarnholtView::ShowPhoneText(int line) {
     LineContext& context = doc_.Line(line);
     const std::string text = context.PhoneText();
+    if (RowPerLine()) {
+        // START before the text: whoever sees the modem's version may press at once.
+        FollowLine(line);
+        services_.form.SetText(ControlsOfLine(line).phoneText, text);
+        return;
+    }
     services_.form.SetText(ControlsOfLine(line).phoneText, text);
     if (line != 0) {
         return;
@@ -200,13 +263,7 @@ void CVarnholtView::ShowPhoneText(int line) {
         ShowStatusText(0, context.GetPhoneState() == PhoneState::NeedsRepair
                               ? std::string(kNeedsRepairText)
                               : "Ready,Now press the button DOWNLOAD to start the update");
-        if (!context.IsBusy()) {
-            services_.form.SetEnabled(kStartButton, true);
-            // A start between the check and the display call must not be left with START on.
-            if (context.IsBusy()) {
-                services_.form.SetEnabled(kStartButton, false);
-            }
-        }
+        EnableUnlessBusy(kStartButton, context);
     } else {
         ShowStatusText(0, "Waiting...");
         services_.form.SetEnabled(kStartButton, false);

@@ -48,9 +48,13 @@ class CVarnholtView : public LineReporter {
 
     // False when the process has been ended (a second instance, no install folder).
     bool InitialUpdate();
-    // Starts the line's job; the reason when its check refused the start, else empty. The window
-    // says nothing of a refusal; the terminal tells it.
+    // Starts the line's job; the reason when its check refused the start, else empty. The
+    // operator's window says nothing of a refusal, a row of the production window shows it in
+    // its status text; the terminal tells it.
     std::string StartLine(int line);
+    // In the operator's layout one START serves the program, on while no line runs, and the
+    // hidden buttons of the line follow startEnabled; in the production layout every row's
+    // START and STOP follow their own line, whatever startEnabled says.
     void SetLineControls(int line, bool startEnabled);
 
     void LogLine(int line, const std::string& text, bool stamped) override;
@@ -68,6 +72,15 @@ class CVarnholtView : public LineReporter {
     bool CheckSingleInstance();
     void SetUpTexts();
     void SetStartEnabledOfIdleLines(bool enabled);
+    // The production layout: a row per configured line, several lines at once.
+    bool RowPerLine() const;
+    void EnableUnlessBusy(int control, LineContext& context);
+    // START on while the line is idle and its modem answers (or needs repair), STOP while it runs.
+    void FollowLine(int line);
+    // A row beyond the lines the program runs keeps its place in the window, greyed, so that the
+    // window looks the same whatever the count; its START is off as that of any line without
+    // a modem.
+    void GreyUnusedRow(int line);
 
     CVarnholtDoc& doc_;
     ViewServices services_;

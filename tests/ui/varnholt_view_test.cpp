@@ -247,6 +247,120 @@ TEST_F(ViewTest, RefusedStartLeavesTheLineReadyAndNothingElseChanged) {
     EXPECT_TRUE(boxes_.ShownBoxes().empty());
 }
 
+// A job that passes its check and leaves its line busy, as a running job does.
+LineJob RunningJob(std::string refusal = "") {
+    return {[refusal](LineContext&) { return refusal; }, [](LineContext&) {}};
+}
+
+struct StartRuleCase {
+    const char* name;
+    int lines;    // as set by the options: one is the operator's layout, more the production one
+    int pressed;  // the line whose START was pressed, or -1
+    int shown;    // the line whose buttons are looked at
+    PhoneState phone;  // of the shown line; every other line's modem answers
+    bool searchRound;  // the shown line's search has shown its phone text since
+    bool start;
+    bool stop;
+    friend void PrintTo(const StartRuleCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class StartRuleTest : public ViewTest, public testing::WithParamInterface<StartRuleCase> {};
+
+TEST_P(StartRuleTest, StartFollowsTheProgramInOneLineAndEachLineInRows) {
+    const StartRuleCase& c = GetParam();
+    doc_.ConfigureLines(c.lines);
+    doc_.Bench().RegisterJob(LineOperation::Upgrade, RunningJob());
+    for (int line = 0; line < kLineCount; ++line) {
+        doc_.Line(line).SetPhone(line == c.shown ? c.phone : PhoneState::Answered, "M6246-B10");
+        View().SetLineControls(line, true);
+    }
+    if (c.pressed >= 0) {
+        EXPECT_EQ(View().StartLine(c.pressed), "");
+        ASSERT_TRUE(doc_.Line(c.pressed).IsBusy());
+    }
+    if (c.searchRound) {
+        View().ShowPhoneText(c.shown);
+    }
+    const LineControls& controls = ControlsOfLine(c.shown);
+    EXPECT_EQ(form_.Enabled(controls.startButton), c.start);
+    if (c.lines > 1) {  // the operator's layout shows no STOP
+        EXPECT_EQ(form_.Enabled(controls.stopButton), c.stop);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StartRuleTest,
+    testing::Values(
+        StartRuleCase{"one line, idle, modem", 1, -1, 0, PhoneState::Answered, true, true, false},
+        StartRuleCase{"one line, running", 1, 0, 0, PhoneState::Answered, false, false, true},
+        StartRuleCase{"one line, another line running", 1, 3, 0, PhoneState::Answered, false, false,
+                      false},
+        StartRuleCase{"rows, line 1 while line 4 runs", 8, 3, 0, PhoneState::Answered, false, true,
+                      false},
+        StartRuleCase{"rows, line 6 while line 4 runs, after a search round", 8, 3, 5,
+                      PhoneState::Answered, true, true, false},
+        StartRuleCase{"rows, the running line", 8, 3, 3, PhoneState::Answered, true, false, true},
+        StartRuleCase{"rows, a line that needs repair", 8, -1, 3, PhoneState::NeedsRepair, true,
+                      true, false},
+        StartRuleCase{"rows, a line whose modem does not answer", 8, -1, 3, PhoneState::NoPhone,
+                      true, false, false},
+        StartRuleCase{"rows, line 1 without a modem", 8, -1, 0, PhoneState::NoPhone, true, false,
+                      false},
+        StartRuleCase{"three rows, row 6 beyond them", 3, -1, 5, PhoneState::NoDiagPort, false,
+                      false, false}));
+
+TEST_F(ViewTest, RowsBeyondTheConfiguredLinesStayInPlaceGreyed) {
+    doc_.ConfigureLines(3);
+    ASSERT_TRUE(View().InitialUpdate());
+    const std::vector<std::string> calls = form_.Calls();
+    auto greyed = [&](int control) {
+        return std::ranges::count(calls, "enabled " + std::to_string(control) + " 0") > 0;
+    };
+    for (int line = 0; line < kLineCount; ++line) {
+        SCOPED_TRACE("line " + std::to_string(line + 1));
+        const LineControls& controls = ControlsOfLine(line);
+        EXPECT_EQ(greyed(controls.phoneText), line >= 3);
+        EXPECT_EQ(greyed(controls.progressBar), line >= 3);
+        EXPECT_FALSE(form_.Enabled(controls.stopButton));
+        if (line >= 3) {
+            EXPECT_FALSE(form_.Enabled(controls.startButton));
+            EXPECT_EQ(form_.Text(controls.diagPortText), "NULL");
+        }
+    }
+}
+
+struct RefusalCase {
+    const char* name;
+    int lines;
+    int line;
+    const char* status;
+    friend void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class RefusalTest : public ViewTest, public testing::WithParamInterface<RefusalCase> {};
+
+// A box would hold up every other row's operator; the operator's one line keeps its silence.
+TEST_P(RefusalTest, ARefusedStartIsToldInTheRowAndNoBoxStopsAnyone) {
+    const RefusalCase& c = GetParam();
+    constexpr const char* kRefusal = "no modem has answered on the line's DIAG port";
+    doc_.ConfigureLines(c.lines);
+    doc_.Bench().RegisterJob(LineOperation::Upgrade, RunningJob(kRefusal));
+    View().ShowStatusText(c.line, "Waiting...");
+
+    EXPECT_EQ(View().StartLine(c.line), kRefusal);
+
+    EXPECT_FALSE(doc_.Line(c.line).IsBusy());
+    EXPECT_EQ(form_.Text(ControlsOfLine(c.line).statusText), c.status);
+    EXPECT_TRUE(boxes_.ShownBoxes().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusalTest,
+    testing::Values(RefusalCase{"one line", 1, 0, "Waiting..."},
+                    RefusalCase{"rows", 8, 3,
+                                "START was refused: no modem has answered on the line's DIAG "
+                                "port"}));
+
 // A file of the set that cannot be written is told at once, with its folder, not only later by a
 // START that does nothing.
 TEST_F(ViewTest, AnImageThatCannotBeExtractedIsNamedWithItsFolderInAWarning) {
