@@ -41,6 +41,9 @@ void Succeed(LineContext& context, UpgradeServices& services, uint32_t startTick
     LogStatus(context, "Uppdatering klar!");
     context.SetBusy(false);
     ShowSuccessBox(context.Bench().Boxes(), text);
+    // After the box, so that whoever waits for the line to end (the terminal's --yes) sees the
+    // box first; a row per line then reads PASS until the process ends.
+    context.Bench().Reporter().SetLineState(context.Line(), LineState::Passed);
     EndProcessWhenOtherLinesIdle(context, services.processExit);
 }
 

@@ -21,6 +21,8 @@ LineJob RepairJob() {
             }};
 }
 
+}  // namespace
+
 // A modem seen stuck half-way through an upgrade is repaired by START: the upgrade could not
 // even begin on a modem that answers no DIAG.
 LineOperation OperationToRun(const LineContext& context) {
@@ -29,8 +31,6 @@ LineOperation OperationToRun(const LineContext& context) {
                ? LineOperation::Repair
                : operation;
 }
-
-}  // namespace
 
 Workbench::Workbench(Clock& clock, Registry& registry, SerialDeviceFactory& devices,
                      const ServiceCode& serviceCode)

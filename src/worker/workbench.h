@@ -25,6 +25,9 @@
 
 namespace varnholt {
 
+// The job a START runs on the line: an upgrade of a modem that needs repair repairs it.
+LineOperation OperationToRun(const LineContext& context);
+
 // The eight lines with their links, and the services their jobs and threads share: clock,
 // registry, message boxes and the reporter (the view, attached once it exists). It starts jobs
 // and runs the search threads, and pauses them and the re-plug thread for a job. Free of any user

@@ -201,6 +201,14 @@ TEST_F(EightLineUpgradeTest, EveryLineUpgradesItsOwnModemAndOneFailureStopsNoOth
     ASSERT_EQ(logs.size(), 1u);
     EXPECT_EQ(logs[0].rfind("ActionLog" + std::to_string(kFailingLine + 1) + "_", 0), 0u)
         << logs[0];
+
+    // Every job has shown how it ended once its thread is gone: a row reads PASS, not RUNNING.
+    application_.reset();
+    for (int line = 0; line < kLines; ++line) {
+        EXPECT_EQ(form_.Bitmap(ControlsOfLine(line).statePicture),
+                  StateBitmap(line == kFailingLine ? LineState::Failed : LineState::Passed))
+            << "line " << line + 1;
+    }
 }
 
 }  // namespace

@@ -70,7 +70,7 @@ void TerminalSession::Idle(Application& application) {
     const bool pressed = input_.TryNext().has_value() || (options_.pressStart && !started_[0]);
     if (pressed && Startable(application, 0)) {
         PressStart(application, 0);
-    } else if (options_.pressStart && started_[0] && !busy) {
+    } else if (options_.pressStart && started_[0] && !busy && !PassedUpgrade(0)) {
         const std::optional<LineState> state = form_.ShownLineState();
         if (state == LineState::Passed || state == LineState::Failed) {
             loop_.Quit(CodeOfLastRun());  // the scripted job has ended
@@ -96,17 +96,21 @@ void TerminalSession::PressEveryStart(Application& application, bool pressed) {
         if ((pressed || (options_.pressStart && !started_[line])) && Startable(application, line)) {
             PressStart(application, line);
         }
-        const std::optional<LineState> state = form_.ShownLineState(line);
         allEnded = allEnded && started_[line] && !application.Doc().Line(line).IsBusy() &&
-                   state != LineState::Running;
+                   form_.ShownLineState(line) != LineState::Running && !PassedUpgrade(line);
     }
     if (options_.pressStart && allEnded) {
         loop_.Quit(CodeOfLastRun());  // every scripted job has ended
     }
 }
 
+bool TerminalSession::PassedUpgrade(int line) const {
+    return upgraded_[line] && form_.ShownLineState(line) == LineState::Passed;
+}
+
 void TerminalSession::PressStart(Application& application, int line) {
     started_[line] = true;
+    upgraded_[line] = OperationToRun(application.Doc().Line(line)) == LineOperation::Upgrade;
     const std::string refusal = application.View().StartLine(line);
     if (!refusal.empty()) {
         const std::string prefix =

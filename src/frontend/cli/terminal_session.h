@@ -61,6 +61,9 @@ class TerminalSession : public ProcessExit {
     // several lines the worst of theirs.
     int CodeOfLastRun() const;
     int CodeOfLine(int line) const;
+    // A passed upgrade ends the process itself once the other lines are idle: the session
+    // waits for that end rather than closing first.
+    bool PassedUpgrade(int line) const;
 
     Clock& clock_;
     const SessionOptions options_;
@@ -71,6 +74,8 @@ class TerminalSession : public ProcessExit {
     TerminalMessageBoxes question_;
     RepeatedCloseConfirmation closeByRepeat_;
     std::array<bool, kLineCount> started_{};
+    // Whether the line's last START ran an upgrade, whose success ends the process itself.
+    std::array<bool, kLineCount> upgraded_{};
     bool hungUp_ = false;
     std::atomic<bool> endedAtOnce_{false};
 };
