@@ -238,6 +238,12 @@ void CVarnholtView::SetLineState(int line, LineState state) {
         return;
     }
     services_.form.SetBitmap(ControlsOfLine(line).statePicture, StateBitmap(state));
+    if (RowPerLine() && state == LineState::Passed) {
+        // A passed upgrade's job holds its line until the process ends: nothing left to press.
+        const LineControls& controls = ControlsOfLine(line);
+        services_.form.SetEnabled(controls.startButton, false);
+        services_.form.SetEnabled(controls.stopButton, false);
+    }
 }
 
 void CVarnholtView::ShowDiagPort(int line) {

@@ -329,6 +329,21 @@ TEST_F(ViewTest, RowsBeyondTheConfiguredLinesStayInPlaceGreyed) {
     }
 }
 
+// Other jobs end through EndLineRun, whose row then follows its line again.
+TEST_F(ViewTest, APassedUpgradesRowLeavesNothingToPressUntilTheProcessEnds) {
+    doc_.ConfigureLines(8);
+    doc_.Line(3).SetPhone(PhoneState::Answered, "M6246-B10");
+    doc_.Line(3).SetBusy(true);
+    View().SetLineControls(3, false);
+    ASSERT_TRUE(form_.Enabled(ControlsOfLine(3).stopButton));
+
+    doc_.Line(3).SetBusy(false);
+    View().SetLineState(3, LineState::Passed);
+
+    EXPECT_FALSE(form_.Enabled(ControlsOfLine(3).startButton));
+    EXPECT_FALSE(form_.Enabled(ControlsOfLine(3).stopButton));
+}
+
 struct RefusalCase {
     const char* name;
     int lines;
