@@ -107,6 +107,7 @@ class EightLineUpgradeTest : public testing::Test {
                 if (!started[line] && context.GetPhoneState() == PhoneState::Answered) {
                     application_->View().StartLine(line);
                     started[line] = context.IsBusy();
+                    startedOn_[line] = ModemOfLine(line);
                 }
             }
         }
@@ -119,8 +120,9 @@ class EightLineUpgradeTest : public testing::Test {
         }
     }
 
-    // The modem a line drove, by the USB location it holds: the simulated bus numbers its
-    // modems' places in hexadecimal.
+    // The modem a line holds, by its USB location (the simulated bus numbers its modems' places
+    // in hexadecimal); -1 for none. A job's line keeps its modem to the end of the job, but an
+    // idle line lets go of a modem that has gone, as a failed line's modem may be at the end.
     int ModemOfLine(int line) {
         const std::string location = application_->Doc().Bench().Claims().ClaimOf(line);
         int modem = -1;
@@ -128,6 +130,8 @@ class EightLineUpgradeTest : public testing::Test {
         return modem;
     }
 
+    // The modem each line held when its START was pressed: the one its job drove.
+    std::vector<int> startedOn_ = std::vector<int>(kLines, -1);
     TempFolder temp_;
     const std::string install_ = Utf8FromPath(temp_.Path() / "HOLLINnewversion");
     VirtualClock clock_;
@@ -171,9 +175,12 @@ TEST_F(EightLineUpgradeTest, EveryLineUpgradesItsOwnModemAndOneFailureStopsNoOth
     for (int line = 0; line < kLines; ++line) {
         SCOPED_TRACE("line " + std::to_string(line + 1));
         EXPECT_FALSE(application_->Doc().Line(line).IsBusy());
-        const int modem = ModemOfLine(line);
+        const int modem = startedOn_[line];
         ASSERT_GE(modem, 0);
         driven.insert(modem);
+        if (ModemOfLine(line) != -1) {
+            EXPECT_EQ(ModemOfLine(line), modem) << "a line took another modem after its job";
+        }
         const std::string verdict = sim::DescribeVerdict(modems_[modem].Report());
         const int percent = std::stoi(form_.Text(ControlsOfLine(line).percentText));
         if (line == kFailingLine) {
