@@ -148,9 +148,11 @@ bool PhoneLink::ReceiveReply(uint32_t timeoutMs) {
         return true;
     }
     const bool opensWithFlag = mode_ == LinkMode::Dload || mode_ == LinkMode::Stream;
+    // An NV reply names its item, and a reply for another item is a failed attempt: it is taken
+    // at its closing flag, with no quiet gap, as a stream block's reply is.
+    const uint32_t quietGapMs = NvRequest() ? 0 : pacing_.quietGapMs;
     const FramedReply reply = CollectFramedReply(
-        port_, clock_, {opensWithFlag, polls, pacing_.quietGapMs, timeoutMs, kMaxReply},
-        collected_);
+        port_, clock_, {opensWithFlag, polls, quietGapMs, timeoutMs, kMaxReply}, collected_);
     if (reply.tooLarge) {
         return false;
     }
@@ -161,8 +163,11 @@ bool PhoneLink::ReceiveReply(uint32_t timeoutMs) {
 
 uint32_t PhoneLink::PollIntervalMs() const {
     // NV items take the modem longer; a 10 ms pause could split their replies.
-    const bool nvRequest = request_[0] == 0x26 || request_[0] == 0x27;
-    return mode_ == LinkMode::Diag && nvRequest ? 30 : 10;
+    return NvRequest() ? 30 : 10;
+}
+
+bool PhoneLink::NvRequest() const {
+    return mode_ == LinkMode::Diag && (request_[0] == 0x26 || request_[0] == 0x27);
 }
 
 bool PhoneLink::ValidateReply() {

@@ -138,6 +138,7 @@ class PhoneLink {
     // Collects a reply to a request into the reply buffer; false with the reason when too large.
     bool ReceiveReply(uint32_t timeoutMs);
     uint32_t PollIntervalMs() const;
+    bool NvRequest() const;
     bool ParseReply();
     bool ParseDiagReply();
     bool ParseDloadReply();

@@ -93,7 +93,8 @@ INSTANTIATE_TEST_SUITE_P(
         CollectCase{"TooLarge", false, {{5, Bytes(1030, 0x11)}}, 1025, 5, true}),
     [](const testing::TestParamInfo<CollectCase>& info) { return info.param.name; });
 
-// The same requests under both pacings: the same outcome, the fast one without the polls.
+// The same requests under both pacings: the same outcome, the fast one without the polls, and an
+// NV reply, which names its item, without the quiet gap too.
 struct PacingCase {
     const char* name;
     PacingMode mode;
@@ -141,7 +142,7 @@ TEST_P(PacedExchangeTest, EndsAsSoonAsThePacingTakesTheReply) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, PacedExchangeTest,
-                         testing::Values(PacingCase{"Fast", PacingMode::Fast, 7, 7},
+                         testing::Values(PacingCase{"Fast", PacingMode::Fast, 7, 5},
                                          PacingCase{"Design", PacingMode::Design, 20, 60}),
                          [](const testing::TestParamInfo<PacingCase>& info) {
                              return info.param.name;
