@@ -15,9 +15,9 @@ deb=$(ls "$work"/out/varnholt_*_amd64.deb)
 root=$work/root
 dpkg-deb -x "$deb" "$root"
 
-for file in usr/bin/varnholt usr/bin/varnholt-sim usr/share/applications/varnholt.desktop \
-    usr/share/icons/hicolor/scalable/apps/varnholt.svg usr/lib/udev/rules.d/60-varnholt.rules \
-    usr/share/doc/varnholt/README.md; do
+for file in usr/bin/varnholt usr/bin/varnholt-window usr/bin/varnholt-sim \
+    usr/share/applications/varnholt.desktop usr/share/icons/hicolor/scalable/apps/varnholt.svg \
+    usr/lib/udev/rules.d/60-varnholt.rules usr/share/doc/varnholt/README.md; do
     [[ -e $root/$file ]] || fail "$file is missing"
 done
 rule=$root/usr/lib/udev/rules.d/60-varnholt.rules

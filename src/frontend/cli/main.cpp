@@ -62,13 +62,8 @@ int main(int argc, char** argv) {
         return varnholt::RunNvCommand(argc - 1, argv + 1);
     }
     varnholt::TerminalOptions options;
-    CLI::App app;
-    varnholt::AddTerminalOptions(app, options);
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::ParseError& error) {
-        const int code = app.exit(error);
-        return code == 0 ? 0 : varnholt::kExitBadSetting;
+    if (const std::optional<int> exitCode = varnholt::ParseTerminalOptions(argc, argv, options)) {
+        return *exitCode;
     }
     if (const std::optional<int> exitCode = varnholt::RunWindowIfWanted(argc, argv, options)) {
         return *exitCode;

@@ -1,5 +1,7 @@
 #include "frontend/cli/terminal_options.h"
 
+#include "platform/process_exit.h"
+
 namespace varnholt {
 
 void AddTerminalOptions(CLI::App& app, TerminalOptions& options) {
@@ -35,6 +37,18 @@ void AddTerminalOptions(CLI::App& app, TerminalOptions& options) {
         ->check(CLI::ExistingFile);
     app.add_flag("--terminal", options.terminal,
                  "run in the terminal even where a window could be shown");
+}
+
+std::optional<int> ParseTerminalOptions(int argc, char** argv, TerminalOptions& options) {
+    CLI::App app;
+    AddTerminalOptions(app, options);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        const int code = app.exit(error);
+        return code == 0 ? 0 : kExitBadSetting;
+    }
+    return std::nullopt;
 }
 
 }  // namespace varnholt

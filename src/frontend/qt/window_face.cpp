@@ -1,5 +1,5 @@
 // The Linux window: the upgrade form in a Qt main window.
-#include "frontend/window_face.h"
+#include "frontend/qt/run_window.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -12,16 +12,6 @@
 
 namespace varnholt {
 namespace {
-
-bool DisplayAvailable() {
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
-        const char* value = std::getenv(name);
-        if (value != nullptr && *value != '\0') {
-            return true;
-        }
-    }
-    return false;
-}
 
 // Ends the event loop from whichever thread asks; main then leaves at once, without the view's
 // clean-up, as a second instance, a missing install folder and a successful upgrade do.
@@ -66,6 +56,8 @@ void ShowNotice(UpgradeWindow& window, const std::string& text) {
         Qt::QueuedConnection);
 }
 
+}  // namespace
+
 int RunWindow(int argc, char** argv, const ProgramOptions& options) {
     QApplication app(argc, argv);
     ProgramBasis basis(options);
@@ -101,16 +93,6 @@ int RunWindow(int argc, char** argv, const ProgramOptions& options) {
     }
     application.reset();
     return exitCode;
-}
-
-}  // namespace
-
-std::optional<int> RunWindowIfWanted(int argc, char** argv, const ProgramOptions& options) {
-    // A scripted run (--yes) is a terminal's business.
-    if (options.terminal || options.yes || !DisplayAvailable()) {
-        return std::nullopt;
-    }
-    return RunWindow(argc, argv, options);
 }
 
 }  // namespace varnholt
