@@ -22,6 +22,7 @@
 #include "sim/in_process_serial.h"
 #include "sim/modem_bus.h"
 #include "support/fixed_local_time.h"
+#include "support/program_doubles.h"
 #include "support/recording_form.h"
 #include "support/recording_message_boxes.h"
 #include "support/small_image_set.h"
@@ -59,18 +60,6 @@ void PrintTo(const Census& census, std::ostream* out) {
 Census TakeCensus() {
     return {CountEntries("/proc/self/fd"), CountEntries("/proc/self/task")};
 }
-
-class OneInstance : public SingleInstance {
-  public:
-    std::unique_ptr<InstanceToken> Claim(const std::string&, std::string&) override {
-        return std::make_unique<InstanceToken>();
-    }
-};
-
-class NoLibraries : public LibraryLoader {
-  public:
-    std::unique_ptr<LoadedLibrary> Load(const std::string&) override { return nullptr; }
-};
 
 class RecordedExit : public ProcessExit {
   public:
@@ -169,7 +158,7 @@ class WholeProgramTest : public testing::Test {
     RecordingForm form_;
     RecordingMessageBoxes boxes_;
     RecordedExit exit_;
-    OneInstance instances_;
+    GrantingInstances instances_;
     SystemSharedFileAccess files_;
     MemoryResourceSource resources_;
     NoLibraries libraries_;

@@ -21,6 +21,7 @@
 #include "sim/modem_bus.h"
 #include "sim/port_plan.h"
 #include "support/fixed_local_time.h"
+#include "support/program_doubles.h"
 #include "support/temp_folder.h"
 #include "ui/application.h"
 
@@ -49,16 +50,6 @@ inline bool WaitUntil(const std::function<bool()>& condition, int timeoutMs) {
 // lines.
 class SimulatedWindow {
   public:
-    class OneInstance : public SingleInstance {
-      public:
-        std::unique_ptr<InstanceToken> Claim(const std::string&, std::string&) override {
-            return std::make_unique<InstanceToken>();
-        }
-    };
-    class NoLibraries : public LibraryLoader {
-      public:
-        std::unique_ptr<LoadedLibrary> Load(const std::string&) override { return nullptr; }
-    };
     class RecordedExit : public ProcessExit {
       public:
         void Exit(int exitCode, const std::string&) override { code = exitCode; }
@@ -143,7 +134,7 @@ class SimulatedWindow {
     QtForm form{ui, window};
     QtMessageBoxes boxes{ui, window};
     RecordedExit exit;
-    OneInstance instances;
+    GrantingInstances instances;
     SystemSharedFileAccess files;
     EmbeddedResourceSource resources;
     NoLibraries libraries;

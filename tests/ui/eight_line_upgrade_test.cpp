@@ -19,6 +19,7 @@
 #include "sim/modem_verdict.h"
 #include "sim/port_plan.h"
 #include "support/fixed_local_time.h"
+#include "support/program_doubles.h"
 #include "support/recording_form.h"
 #include "support/recording_message_boxes.h"
 #include "support/small_image_set.h"
@@ -31,18 +32,6 @@ namespace {
 
 using sim::FaultAction;
 using sim::RequestKind;
-
-class OneInstance : public SingleInstance {
-  public:
-    std::unique_ptr<InstanceToken> Claim(const std::string&, std::string&) override {
-        return std::make_unique<InstanceToken>();
-    }
-};
-
-class NoLibraries : public LibraryLoader {
-  public:
-    std::unique_ptr<LoadedLibrary> Load(const std::string&) override { return nullptr; }
-};
 
 class CountedExit : public ProcessExit {
   public:
@@ -142,7 +131,7 @@ class EightLineUpgradeTest : public testing::Test {
     RecordingForm form_;
     RecordingMessageBoxes boxes_;
     CountedExit exit_;
-    OneInstance instances_;
+    GrantingInstances instances_;
     SystemSharedFileAccess files_;
     MemoryResourceSource resources_;
     NoLibraries libraries_;

@@ -12,6 +12,7 @@
 #include "platform/utf8_path.h"
 #include "platform/virtual_clock.h"
 #include "support/fixed_local_time.h"
+#include "support/program_doubles.h"
 #include "support/recording_form.h"
 #include "support/recording_message_boxes.h"
 #include "support/scripted_device.h"
@@ -48,11 +49,6 @@ class OneInstance : public SingleInstance {
     bool taken = false;
     std::string failure;
     std::vector<std::string> claimed;
-};
-
-class NoLibraries : public LibraryLoader {
-  public:
-    std::unique_ptr<LoadedLibrary> Load(const std::string&) override { return nullptr; }
 };
 
 class ViewTest : public testing::Test {
