@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -72,6 +73,15 @@ TEST(UpgradeWindowTest, ControlsSitWhereTheFormDescriptionPutsThem) {
             EXPECT_EQ(widget->font().bold(), heading);
         }
     }
+}
+
+// Only the form's own face falls back to a CJK one where it is missing; the headings' Latin face
+// takes the system's substitute, whose metrics match it.
+TEST(UpgradeWindowTest, HeadingsKeepTheirFaceOrItsSubstitute) {
+    QFont asked(Text(UpgradeForm().headingFontName));
+    asked.setStyleHint(QFont::SansSerif);
+    EXPECT_EQ(QFontInfo(HeadingFont()).family().toStdString(),
+              QFontInfo(asked).family().toStdString());
 }
 
 // The answers a person would give: to the close question the given answer, once progress has

@@ -14,8 +14,12 @@ int MulDiv(int value, int numerator, int denominator) {
     return (value * numerator + denominator / 2) / denominator;
 }
 
+QString Text(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
+}
+
 QString FamilyOrFallback(std::string_view name) {
-    const QString family = QString::fromUtf8(name.data(), static_cast<int>(name.size()));
+    const QString family = Text(name);
     if (QFontDatabase::hasFamily(family)) {
         return family;
     }
@@ -50,7 +54,9 @@ QFont FormFont() {
 
 QFont HeadingFont() {
     const FormDescription& form = UpgradeForm();
-    QFont font(FamilyOrFallback(form.headingFontName));
+    // A Latin face: where it is missing, fontconfig's substitute (Liberation Sans for Arial) keeps
+    // its metrics, which a CJK face would not.
+    QFont font(Text(form.headingFontName));
     font.setStyleHint(QFont::SansSerif);
     font.setWeight(form.headingFontWeight >= 700 ? QFont::Bold : QFont::Normal);
     // The height is the cell's, leading included; Qt sizes the em, so shrink until it fits.

@@ -22,7 +22,8 @@ QRect PixelRect(const DialogRect& rect, DialogBaseUnits units);
 // The form's font: its own face when the system has it, else a CJK-capable one, at the size its
 // points give on a 96 dpi screen.
 QFont FormFont();
-// The heading font: bold, the height in pixels taken as the character cell's height.
+// The heading font: bold, the height in pixels taken as the character cell's height; its face or
+// the system's substitute for it.
 QFont HeadingFont();
 
 }  // namespace varnholt
