@@ -20,12 +20,18 @@ for file in usr/bin/varnholt usr/bin/varnholt-window usr/bin/varnholt-sim \
     usr/lib/udev/rules.d/60-varnholt.rules usr/share/doc/varnholt/README.md; do
     [[ -e $root/$file ]] || fail "$file is missing"
 done
+for program in varnholt varnholt-window varnholt-sim; do
+    if readelf -S "$root/usr/bin/$program" | grep -F .debug_info >/dev/null; then
+        fail "$program is not stripped"
+    fi
+done
 rule=$root/usr/lib/udev/rules.d/60-varnholt.rules
 for expected in 'SUBSYSTEM=="tty", ATTRS{idVendor}=="05c6"' 'SUBSYSTEM=="usb"' \
     'ENV{ID_MM_DEVICE_IGNORE}="1"' 'GROUP="dialout"'; do
     grep -qF "$expected" "$rule" || fail "the udev rule lacks $expected"
 done
 dpkg-deb -f "$deb" Depends | grep -q libqt6widgets6 || fail "no dependency on Qt 6 Widgets"
+dpkg-deb -f "$deb" Recommends | grep -q fonts-wqy-microhei || fail "no CJK font recommended"
 grep -q '^Exec=varnholt$' "$root/usr/share/applications/varnholt.desktop" || fail "desktop entry"
 
 # The installed program, in its own state and data folders, away from the user's.
