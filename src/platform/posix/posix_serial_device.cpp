@@ -100,7 +100,8 @@ bool PosixSerialDevice::Open(int portNumber, int baudRate, int dataBits, int sto
     if (fd < 0) {
         return false;
     }
-    // Exclusive, so that no other program (a terminal, ModemManager) writes into an upgrade.
+    // Exclusive, so that no other user program (a terminal) writes into an upgrade; root's, such
+    // as ModemManager, are not held off: the udev rule keeps that one away.
     if (ioctl(fd, TIOCEXCL) != 0 || !ConfigureRaw(fd, baudRate, dataBits, stopBits)) {
         ::close(fd);
         return false;
