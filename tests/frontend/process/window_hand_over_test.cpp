@@ -88,20 +88,23 @@ class WindowHandOverTest : public testing::Test {
     const fs::path bin_ = folder_.Path() / "bin";
 };
 
-// The X server's socket of a display number that no server of this machine holds.
+// The X server's socket of a display number that no server of this machine holds; no display when
+// none of a thousand numbers is free.
 std::pair<std::string, std::unique_ptr<ListeningSocket>> FreeXDisplay() {
-    for (int number = 4700;; ++number) {
+    for (int number = 4700; number < 5700; ++number) {
         const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
         auto server = std::make_unique<ListeningSocket>(socket, true);
         if (server->Listening() && !fs::exists(socket)) {
             return {":" + std::to_string(number), std::move(server)};
         }
     }
+    return {};
 }
 
 TEST_F(WindowHandOverTest, EveryDisplayThatAnswersGetsTheWindow) {
     PlaceWindowProgram();
     auto [xDisplay, xServer] = FreeXDisplay();
+    ASSERT_TRUE(xServer);
     const std::string wayland = (folder_.Path() / "wayland-0").string();
     const ListeningSocket waylandServer(wayland, false);
     ASSERT_TRUE(waylandServer.Listening());
@@ -134,6 +137,7 @@ TEST_F(WindowHandOverTest, ADisplayThatDoesNotAnswerLeavesTheTerminalToRun) {
     std::string gone;
     {
         auto [display, server] = FreeXDisplay();
+        ASSERT_TRUE(server);
         gone = display;
     }
     ChildProcess program = Start({{"DISPLAY", gone}});
