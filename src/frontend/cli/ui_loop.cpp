@@ -1,21 +1,13 @@
 #include "frontend/cli/ui_loop.h"
 
-#include <chrono>
 #include <future>
 #include <utility>
 
 namespace varnholt {
 
-namespace {
-
-// How often an idle loop looks at what its idle callback watches (keyboard, signals).
-constexpr auto kIdlePeriod = std::chrono::milliseconds(200);
-
-}  // namespace
-
 void UiLoop::ServeOne(std::unique_lock<std::mutex>& lock, const std::function<void()>& idle) {
     if (work_.empty()) {
-        changed_.wait_for(lock, kIdlePeriod, [&] { return !work_.empty() || woken_ || !running_; });
+        changed_.wait_for(lock, idlePeriod_, [&] { return !work_.empty() || woken_ || !running_; });
         if (work_.empty()) {
             lock.unlock();
             idle();
@@ -28,6 +20,11 @@ void UiLoop::ServeOne(std::unique_lock<std::mutex>& lock, const std::function<vo
     lock.unlock();
     work();
     lock.lock();
+    if (work_.empty() && running_) {
+        lock.unlock();
+        idle();
+        lock.lock();
+    }
 }
 
 int UiLoop::Run(const std::function<void()>& idle) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -14,9 +15,15 @@ namespace varnholt {
 // thread, still one at a time, so that threads ending after it are never stuck.
 class UiLoop {
   public:
-    UiLoop() : uiThread_(std::this_thread::get_id()) {}
+    // How often an idle loop looks at what its idle callback watches (keyboard, signals).
+    static constexpr std::chrono::milliseconds kIdlePeriod{200};
 
-    // Runs posted work until Quit; the idle callback runs whenever the loop wakes without work.
+    explicit UiLoop(std::chrono::milliseconds idlePeriod = kIdlePeriod)
+        : uiThread_(std::this_thread::get_id()), idlePeriod_(idlePeriod) {}
+
+    // Runs posted work until Quit; the idle callback runs whenever the loop wakes without work
+    // and whenever posted work has left the queue empty, so that what the work changed (an
+    // enabled START) is acted on at once rather than a period later.
     int Run(const std::function<void()>& idle);
     // A modal loop inside a piece of work on the UI thread (a message box): goes on serving
     // posted work, so that display calls of other threads never wait for the operator, until
@@ -39,6 +46,7 @@ class UiLoop {
     std::deque<std::function<void()>> work_;
     std::recursive_mutex runMutex_;  // serializes work after the loop has ended
     const std::thread::id uiThread_;
+    const std::chrono::milliseconds idlePeriod_;
     bool running_ = true;
     bool woken_ = false;
     int exitCode_ = 0;
