@@ -185,6 +185,24 @@ TEST(UpgradeWindowTest, StartRepairsAModemStuckInDownloadModeToTheSuccessBox) {
     EXPECT_NE(verdict.find("holds the same data now"), std::string::npos) << verdict;
 }
 
+TEST(UpgradeWindowTest, ClosingWhileNoLineIsBusyAsksNothing) {
+    SimulatedWindow program;
+    ASSERT_TRUE(program.Open());
+    ASSERT_TRUE(WaitUntil([&] { return program.Start()->isEnabled(); }, 60000));
+    QStringList asked;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            asked << box->windowTitle();
+            box->button(QMessageBox::No)->click();
+        }
+    });
+    look.start(10);
+    program.window.close();
+    EXPECT_FALSE(program.window.isVisible());
+    EXPECT_TRUE(asked.isEmpty()) << asked.join(", ").toStdString();
+}
+
 // After Yes the window closes under a running job: the job is asked to stop, and neither it nor
 // the end of the program waits for the window any more.
 TEST(UpgradeWindowTest, YesToTheCloseQuestionEndsTheRunningUpgrade) {
