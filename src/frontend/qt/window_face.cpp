@@ -3,15 +3,19 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QTimer>
 #include <atomic>
 #include <cstdlib>
 #include <iostream>
 
 #include "frontend/qt/qt_form.h"
 #include "frontend/qt/qt_message_boxes.h"
+#include "platform/close_signals.h"
 
 namespace varnholt {
 namespace {
+
+constexpr int kCloseSignalPollMs = 100;
 
 // Ends the event loop from whichever thread asks; main then leaves at once, without the view's
 // clean-up, as a second instance, a missing install folder and a successful upgrade do.
@@ -56,13 +60,36 @@ void ShowNotice(UpgradeWindow& window, const std::string& text) {
         Qt::QueuedConnection);
 }
 
+// Ctrl-C in the terminal that started the window, or a request to end, goes through the close
+// question as the close box does; a terminal that goes away leaves the window and its upgrade
+// alone. Taken while no box is open, so that a question is never asked twice at once.
+void FollowCloseSignals(UpgradeWindow& window, QTimer& poll) {
+    CatchCloseSignals();
+    QObject::connect(&poll, &QTimer::timeout, &window, [&window] {
+        if (QApplication::activeModalWidget() != nullptr) {
+            return;
+        }
+        while (const std::optional<CloseSignal> signal = TakeCloseSignal()) {
+            if (*signal == CloseSignal::Interrupt) {
+                window.close();
+                return;
+            }
+        }
+    });
+    poll.start(kCloseSignalPollMs);
+}
+
 }  // namespace
 
 int RunWindow(int argc, char** argv, const ProgramOptions& options) {
     QApplication app(argc, argv);
-    ProgramBasis basis(options);
     UiThread ui;
     UpgradeWindow window(LayoutForLines(options.lines));
+    QTimer closeSignals;
+    FollowCloseSignals(window, closeSignals);
+    // Made after the window and so gone before it: the thread that follows the modem's ports may
+    // show a notice until it ends.
+    ProgramBasis basis(options);
     QtForm form(ui, window);
     QtMessageBoxes boxes(ui, window);
     WindowProcessExit processExit;
