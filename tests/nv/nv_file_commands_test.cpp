@@ -13,6 +13,7 @@
 #include "platform/system_shared_file_access.h"
 #include "support/fixed_local_time.h"
 #include "support/temp_folder.h"
+#include "support/text_lines.h"
 
 namespace varnholt {
 namespace {
@@ -76,21 +77,12 @@ class NvFileCommandsTest : public testing::Test {
     const NvBackupRecords healthy_ = BackupRecordsOf(sim::DefaultNvStore(kImei, kEsn));
 };
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
-
 TEST_F(NvFileCommandsTest, ShowGivesTheIdentityCountsAndEveryRecord) {
     const std::string path = Write("Channel1.nvm", healthy_);
     const Output shown = Show(path);
     ASSERT_EQ(shown.code, kNvCommandOk) << shown.err;
     EXPECT_EQ(shown.err, "");
-    const std::vector<std::string> lines = Lines(shown.out);
+    const std::vector<std::string> lines = TextLines(shown.out);
     ASSERT_EQ(lines.size(), 6u + kNvItemListSize);
     EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 5),
               (std::vector<std::string>{
@@ -112,7 +104,7 @@ TEST_F(NvFileCommandsTest, ShowNamesFailedReadsAndAMissingEndMarker) {
     }
     const Output shown = Show(Write("Channel1.nvm", records));
     ASSERT_EQ(shown.code, kNvCommandOk) << shown.err;
-    const std::vector<std::string> lines = Lines(shown.out);
+    const std::vector<std::string> lines = TextLines(shown.out);
     EXPECT_EQ(lines[2], "Items: 723: 716 read, 5 inactive, 2 failed");
     EXPECT_EQ(lines[3], "End marker: none, the items run to the last record");
     EXPECT_EQ(lines[6 + 1], "       1    22  no answer      ");
@@ -158,7 +150,7 @@ TEST_F(NvFileCommandsTest, BadInputGetsOneLineAndNothingIsWritten) {
                                      Diff(good, bad.path), Diff(bad.path, good)}) {
             EXPECT_EQ(output.code, kNvCommandBadInput);
             EXPECT_EQ(output.out, "");
-            EXPECT_EQ(Lines(output.err).size(), 1u);
+            EXPECT_EQ(TextLines(output.err).size(), 1u);
             EXPECT_NE(output.err.find(bad.path + ": " + bad.says), std::string::npos) << output.err;
         }
     }
@@ -169,14 +161,14 @@ TEST_F(NvFileCommandsTest, BadInputGetsOneLineAndNothingIsWritten) {
 TEST_F(NvFileCommandsTest, DiffListsOnlyTheItemsThatDiffer) {
     const std::string a = Write("a.nvm", healthy_);
     EXPECT_EQ(Diff(a, Write("same.nvm", healthy_)).code, kNvCommandOk);
-    EXPECT_EQ(Lines(Diff(a, a).out).back(), "The files hold the same items.");
+    EXPECT_EQ(TextLines(Diff(a, a).out).back(), "The files hold the same items.");
 
     NvBackupRecords other = BackupRecordsOf(sim::DefaultNvStore("490154203237518", kEsn));
     other[440].status = NV_NOTACTIVE_S;  // item 2725 the second time
     other[440].data = {};
     const Output diff = Diff(a, Write("b.nvm", other));
     EXPECT_EQ(diff.code, kNvCommandFound);
-    EXPECT_EQ(Lines(diff.out),
+    EXPECT_EQ(TextLines(diff.out),
               (std::vector<std::string>{
                   "A: " + a + " (IMEI 356938035643809, ESN 80a1b2c3)",
                   "B: " + FileIn(folder_.Path(), "b.nvm") + " (IMEI 490154203237518, ESN 80a1b2c3)",
@@ -196,7 +188,7 @@ TEST_F(NvFileCommandsTest, DiffMatchesItemsOfFilesInAnotherOrder) {
     reordered[3].item = 7;  // item 141 gone, item 7 new
     const Output diff = Diff(Write("a.nvm", healthy_), Write("b.nvm", reordered));
     EXPECT_EQ(diff.code, kNvCommandFound);
-    const std::vector<std::string> lines = Lines(diff.out);
+    const std::vector<std::string> lines = TextLines(diff.out);
     EXPECT_EQ(
         std::vector<std::string>(lines.begin() + 2, lines.end()),
         (std::vector<std::string>{
@@ -208,7 +200,7 @@ TEST_F(NvFileCommandsTest, DiffMatchesItemsOfFilesInAnotherOrder) {
 TEST_F(NvFileCommandsTest, CheckGivesTheVerdictOfARestore) {
     const Output good = Check(Write("Channel1.nvm", healthy_));
     EXPECT_EQ(good.code, kNvCommandOk);
-    EXPECT_EQ(Lines(good.out),
+    EXPECT_EQ(TextLines(good.out),
               (std::vector<std::string>{
                   "File: " + FileIn(folder_.Path(), "Channel1.nvm"), "Length: 98328 bytes, right",
                   "End marker: at position 715", "Item list: the program's own, in its order",
@@ -218,7 +210,7 @@ TEST_F(NvFileCommandsTest, CheckGivesTheVerdictOfARestore) {
 
     NvBackupRecords reordered = healthy_;
     std::swap(reordered[1], reordered[2]);
-    EXPECT_EQ(Lines(Check(Write("other.nvm", reordered)).out)[3],
+    EXPECT_EQ(TextLines(Check(Write("other.nvm", reordered)).out)[3],
               "Item list: differs from the program's item list at position 1 (file: item 90, "
               "list: item 22); a restore writes the file's own items");
 
@@ -228,7 +220,7 @@ TEST_F(NvFileCommandsTest, CheckGivesTheVerdictOfARestore) {
     }
     const Output nothing = Check(Write("empty.nvm", empty));
     EXPECT_EQ(nothing.code, kNvCommandFound);
-    EXPECT_EQ(Lines(nothing.out).back(),
+    EXPECT_EQ(TextLines(nothing.out).back(),
               "Verdict: a restore would accept the file and write nothing: it holds no item that "
               "was read");
 }
@@ -257,7 +249,7 @@ TEST_F(NvFileCommandsTest, ListGroupsTheBackupsByModemNewestFirst) {
 
     const Output list = List(Utf8FromPath(folder_.Path()));
     ASSERT_EQ(list.code, kNvCommandOk) << list.err;
-    std::vector<std::string> lines = Lines(list.out);
+    std::vector<std::string> lines = TextLines(list.out);
     for (std::string& line : lines) {
         line.erase(0, line.find_first_not_of(' '));
         if (line.find(" UTC  ") != std::string::npos) {

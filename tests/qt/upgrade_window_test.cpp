@@ -16,7 +16,7 @@
 #include "nv/nv_backup_file.h"
 #include "nv/sim_backup_records.h"
 #include "qt/simulated_window.h"
-#include "sim/modem_verdict.h"
+#include "support/upgrade_verdict.h"
 #include "worker/modem_stage.h"
 
 namespace varnholt {
@@ -152,10 +152,7 @@ TEST(UpgradeWindowTest, StartRunsTheSimulatedUpgradeToTheSuccessBox) {
     EXPECT_GT(answerer.progressWhenAnswered, answerer.progressWhenAsked)
         << "the open question did not hold up the progress";
     EXPECT_EQ(bar->value(), 100);
-    const std::string verdict = sim::DescribeVerdict(program.modem->Report());
-    EXPECT_EQ(verdict.find("differ"), std::string::npos) << verdict;
-    EXPECT_NE(verdict.find("equals its file"), std::string::npos) << verdict;
-    EXPECT_NE(verdict.find("holds the same data now"), std::string::npos) << verdict;
+    EXPECT_TRUE(UpgradedKeepingItsNvItems(program.modem->Report()));
 }
 
 // A modem left in download mode by an upgrade cut off half-way: the window says that it needs
@@ -179,10 +176,7 @@ TEST(UpgradeWindowTest, StartRepairsAModemStuckInDownloadModeToTheSuccessBox) {
         120000));
     EXPECT_EQ(answerer.captions, std::vector<QString>{"Gratulerar"});
     EXPECT_EQ(program.exit.code, -1) << "a repair leaves the program running";
-    const std::string verdict = sim::DescribeVerdict(program.modem->Report());
-    EXPECT_EQ(verdict.find("differ"), std::string::npos) << verdict;
-    EXPECT_NE(verdict.find("equals its file"), std::string::npos) << verdict;
-    EXPECT_NE(verdict.find("holds the same data now"), std::string::npos) << verdict;
+    EXPECT_TRUE(UpgradedKeepingItsNvItems(program.modem->Report()));
 }
 
 TEST(UpgradeWindowTest, ClosingWhileNoLineIsBusyAsksNothing) {

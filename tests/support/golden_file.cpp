@@ -6,19 +6,12 @@
 #include <sstream>
 #include <vector>
 
+#include "support/text_lines.h"
+
 namespace varnholt {
 namespace {
 
 constexpr size_t kContext = 2;
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
 
 struct DiffLine {
     char mark;  // ' ', '-' or '+'
@@ -83,7 +76,7 @@ std::string Shown(const std::vector<DiffLine>& diff) {
 }  // namespace
 
 std::string LineDiff(const std::string& before, const std::string& after) {
-    return Shown(Diff(Lines(before), Lines(after)));
+    return Shown(Diff(TextLines(before), TextLines(after)));
 }
 
 testing::AssertionResult MatchesGoldenFile(const std::string& text,

@@ -16,7 +16,6 @@
 #include "platform/virtual_clock.h"
 #include "sim/in_process_serial.h"
 #include "sim/modem_bus.h"
-#include "sim/modem_verdict.h"
 #include "sim/port_plan.h"
 #include "support/fixed_local_time.h"
 #include "support/program_doubles.h"
@@ -24,6 +23,7 @@
 #include "support/recording_message_boxes.h"
 #include "support/small_image_set.h"
 #include "support/temp_folder.h"
+#include "support/upgrade_verdict.h"
 #include "ui/application.h"
 #include "ui/form_description.h"
 
@@ -170,7 +170,6 @@ TEST_F(EightLineUpgradeTest, EveryLineUpgradesItsOwnModemAndOneFailureStopsNoOth
         if (ModemOfLine(line) != -1) {
             EXPECT_EQ(ModemOfLine(line), modem) << "a line took another modem after its job";
         }
-        const std::string verdict = sim::DescribeVerdict(modems_[modem].Report());
         const int percent = std::stoi(form_.Text(ControlsOfLine(line).percentText));
         if (line == kFailingLine) {
             EXPECT_EQ(modem, failingModem);
@@ -180,9 +179,7 @@ TEST_F(EightLineUpgradeTest, EveryLineUpgradesItsOwnModemAndOneFailureStopsNoOth
             continue;
         }
         EXPECT_EQ(percent, 100);
-        EXPECT_EQ(verdict.find("differ"), std::string::npos) << verdict;
-        EXPECT_NE(verdict.find("equals its file"), std::string::npos) << verdict;
-        EXPECT_NE(verdict.find("holds the same data now"), std::string::npos) << verdict;
+        EXPECT_TRUE(UpgradedKeepingItsNvItems(modems_[modem].Report()));
     }
     EXPECT_EQ(driven.size(), static_cast<size_t>(kLines)) << "no modem was driven by two lines";
     // Each line backed up its own modem into its own file, and only the failed line logged.

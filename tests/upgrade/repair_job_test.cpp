@@ -4,14 +4,11 @@
 
 #include "nv/file_bytes.h"
 #include "nv/sim_backup_records.h"
+#include "support/upgrade_verdict.h"
 #include "upgrade_job_fixture.h"
 
 namespace varnholt {
 namespace {
-
-constexpr const char* kImageFiles[] = {
-    "partition.mbn", "qcsblhd_cfgdata.mbn", "qcsbl.mbn", "oemsblhd.mbn",
-    "oemsbl.mbn",    "amsshd.mbn",          "amss.mbn",  "efs.mbn"};
 
 struct RepairCase {
     const char* name;
@@ -59,11 +56,7 @@ TEST_P(RepairJobTest, BringsTheModemBackWithTheImageSetAndItsOwnNvItems) {
     RunRepair();
 
     const sim::ModemReport report = Modem().Report();
-    for (const char* file : kImageFiles) {
-        ASSERT_TRUE(report.flashed.count(file)) << file;
-        EXPECT_TRUE(report.flashed.at(file).closed) << file;
-        EXPECT_EQ(report.flashed.at(file).matchesFile, true) << file;
-    }
+    EXPECT_TRUE(FlashedTheImageSet(report));
     EXPECT_EQ(report.firmware.version, SmallImageSet{}.version);
     for (const auto& [item, value] : factory_.Items()) {
         EXPECT_EQ(report.nvNow.Read(item).data, factory_.Read(item).data) << item;

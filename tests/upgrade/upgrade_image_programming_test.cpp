@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "sim/fault.h"
+#include "support/upgrade_verdict.h"
 #include "upgrade_fixture.h"
 #include "worker/image_programming.h"
 
@@ -50,13 +51,7 @@ TEST_F(ImageProgrammingTest, TheSixStepsFlashEveryImageByteForByte) {
     for (const Step& step : steps) {
         ASSERT_TRUE(step(Line())) << testing::PrintToString(Logged());
     }
-    for (const char* file : {"partition.mbn", "qcsblhd_cfgdata.mbn", "qcsbl.mbn", "oemsblhd.mbn",
-                             "oemsbl.mbn", "amsshd.mbn", "amss.mbn", "efs.mbn"}) {
-        auto image = Flashed(file);
-        ASSERT_TRUE(image) << file;
-        EXPECT_TRUE(image->closed) << file;
-        EXPECT_EQ(image->matchesFile, true) << file;
-    }
+    EXPECT_TRUE(FlashedTheImageSet(Modem().Report()));
     EXPECT_TRUE(Logged().empty());
 }
 

@@ -7,6 +7,7 @@
 
 #include "nv/nv_item_list.h"
 #include "platform/clock_thread.h"
+#include "support/upgrade_verdict.h"
 #include "upgrade/upgrade_elapsed.h"
 #include "upgrade_job_fixture.h"
 
@@ -14,10 +15,6 @@ namespace varnholt {
 namespace {
 
 using sim::RequestKind;
-
-constexpr const char* kImageFiles[] = {
-    "partition.mbn", "qcsblhd_cfgdata.mbn", "qcsbl.mbn", "oemsblhd.mbn",
-    "oemsbl.mbn",    "amsshd.mbn",          "amss.mbn",  "efs.mbn"};
 
 // The values the NV backup and restore show while they walk the records up to the end marker,
 // which is the 716th in a backup.
@@ -73,7 +70,6 @@ class UpgradeJobTest : public UpgradeJobFixture {
 
 TEST_F(UpgradeJobTest, AFullUpgradeFlashesTheSetKeepsTheNvItemsAndEndsTheProcess) {
     PlugInReady();
-    const sim::NvStore before = Modem().Report().nvNow;
 
     const uint64_t started = clock_.Now();
     Run();
@@ -82,17 +78,7 @@ TEST_F(UpgradeJobTest, AFullUpgradeFlashesTheSetKeepsTheNvItemsAndEndsTheProcess
 
     EXPECT_EQ(exit_.exits, std::vector<int>{kExitUpgraded});
     const sim::ModemReport report = Modem().Report();
-    for (const char* file : kImageFiles) {
-        ASSERT_TRUE(report.flashed.count(file)) << file;
-        EXPECT_TRUE(report.flashed.at(file).closed) << file;
-        EXPECT_EQ(report.flashed.at(file).matchesFile, true) << file;
-    }
-    for (const auto& [item, value] : before.Items()) {
-        const sim::NvReadResult was = before.Read(item);
-        const sim::NvReadResult is = report.nvNow.Read(item);
-        EXPECT_EQ(is.status, was.status) << item;
-        EXPECT_EQ(is.data, was.data) << item;
-    }
+    EXPECT_TRUE(UpgradedKeepingItsNvItems(report));
     EXPECT_EQ(report.firmware.version, SmallImageSet{}.version);
 
     EXPECT_EQ(view_.Log().Transcript(0).Text().substr(0, Header().size()), Header());

@@ -6,6 +6,7 @@
 #include "nv/file_bytes.h"
 #include "nv/nv_backup_file.h"
 #include "nv/sim_backup_records.h"
+#include "support/upgrade_verdict.h"
 #include "ui/varnholt_view.h"
 #include "window_fixture.h"
 #include "worker/modem_stage.h"
@@ -32,7 +33,6 @@ class OperatorWindowTest : public WindowFixture {};
 TEST_F(OperatorWindowTest, StartRunsTheUpgradeToTheSuccessBox) {
     ASSERT_TRUE(OpenWindow());
     ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(Control(kStart)); }));
-    const sim::NvStore nvBefore = modem_->Report().nvNow;
     Screenshot("ready");
 
     PostMessageW(Control(kStart), BM_CLICK, 0, 0);
@@ -79,15 +79,7 @@ TEST_F(OperatorWindowTest, StartRunsTheUpgradeToTheSuccessBox) {
     ASSERT_TRUE(WaitUntil([&] { return !Exits().empty(); }));
     EXPECT_EQ(Exits(), std::vector<int>{0});
 
-    const sim::ModemReport report = modem_->Report();
-    for (const char* file : {"partition.mbn", "qcsblhd_cfgdata.mbn", "qcsbl.mbn", "oemsblhd.mbn",
-                             "oemsbl.mbn", "amsshd.mbn", "amss.mbn", "efs.mbn"}) {
-        ASSERT_TRUE(report.flashed.contains(file)) << file;
-        EXPECT_TRUE(report.flashed.at(file).matchesFile) << file;
-    }
-    for (const auto& [item, value] : nvBefore.Items()) {
-        EXPECT_EQ(report.nvNow.Read(item).data, nvBefore.Read(item).data) << item;
-    }
+    EXPECT_TRUE(UpgradedKeepingItsNvItems(modem_->Report()));
 }
 
 class StuckModemWindowTest : public WindowFixture {
@@ -119,15 +111,7 @@ TEST_F(StuckModemWindowTest, StartRepairsTheModemToTheSuccessBox) {
         << "the line is free again";
     EXPECT_TRUE(Exits().empty()) << "a repair leaves the program running";
 
-    const sim::ModemReport report = modem_->Report();
-    for (const char* file : {"partition.mbn", "qcsblhd_cfgdata.mbn", "qcsbl.mbn", "oemsblhd.mbn",
-                             "oemsbl.mbn", "amsshd.mbn", "amss.mbn", "efs.mbn"}) {
-        ASSERT_TRUE(report.flashed.contains(file)) << file;
-        EXPECT_TRUE(report.flashed.at(file).matchesFile) << file;
-    }
-    for (const auto& [item, value] : nvBefore.Items()) {
-        EXPECT_EQ(report.nvNow.Read(item).data, nvBefore.Read(item).data) << item;
-    }
+    EXPECT_TRUE(UpgradedKeepingItsNvItems(modem_->Report()));
 }
 
 TEST_F(OperatorWindowTest, ASecondInstanceSaysSoAndEndsBeforeTouchingAFile) {

@@ -23,6 +23,7 @@
 #include "sim/in_process_serial.h"
 #include "sim/modem_bus.h"
 #include "support/fixed_local_time.h"
+#include "support/program_doubles.h"
 #include "support/temp_folder.h"
 
 namespace varnholt {
@@ -93,11 +94,6 @@ class WindowFixture : public testing::Test {
         std::mutex mutex;
         std::vector<int> codes;
     };
-    class NoLibraries : public LibraryLoader {
-      public:
-        std::unique_ptr<LoadedLibrary> Load(const std::string&) override { return nullptr; }
-    };
-
     void RunUiThread();
 
     MemoryResourceSource resources_;
