@@ -160,7 +160,11 @@ TEST_P(FormGeometryTest, EveryControlIsWhereTheFormPutsItWithItsKindTextAndState
             LOGFONTW font{};
             GetObjectW(reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0)), sizeof font,
                        &font);
-            EXPECT_EQ(font.lfHeight, UpgradeForm().headingFontHeight);
+            // Its height is given for 96 DPI.
+            HDC screen = GetDC(nullptr);
+            EXPECT_EQ(font.lfHeight, MulDiv(UpgradeForm().headingFontHeight,
+                                            GetDeviceCaps(screen, LOGPIXELSY), 96));
+            ReleaseDC(nullptr, screen);
             EXPECT_EQ(font.lfWeight, UpgradeForm().headingFontWeight);
             EXPECT_EQ(font.lfPitchAndFamily & 0xF0, FF_SWISS);
             EXPECT_EQ(Utf8FromWide(font.lfFaceName), UpgradeForm().headingFontName);
@@ -191,6 +195,52 @@ TEST_P(FormGeometryTest, TheFrameFitsTheFormAndCannotBeResized) {
     EXPECT_EQ(limits.ptMinTrackSize.y, 0);
     EXPECT_EQ(limits.ptMaxTrackSize.x, GetSystemMetrics(SM_CXSCREEN));
     EXPECT_EQ(limits.ptMaxTrackSize.y, GetSystemMetrics(SM_CYSCREEN));
+}
+
+// Wine takes the DPI from the user's registry when a process starts: the operator's form is
+// checked once more in a process started at 144 DPI, where a heading of a fixed pixel height
+// would come out smaller than the text under it.
+TEST(FormAtHighDpiTest, EveryControlIsWhereTheFormPutsItAt144Dpi) {
+    HKEY desktop = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", 0, nullptr, 0,
+                              KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &desktop, nullptr),
+              ERROR_SUCCESS);
+    DWORD before = 0;
+    DWORD size = sizeof before;
+    const bool had = RegQueryValueExW(desktop, L"LogPixels", nullptr, nullptr,
+                                      reinterpret_cast<BYTE*>(&before), &size) == ERROR_SUCCESS;
+    const DWORD dpi = 144;
+    RegSetValueExW(desktop, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi),
+                   sizeof dpi);
+
+    wchar_t program[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, program, MAX_PATH);
+    std::wstring command = L"\"" + std::wstring(program) +
+                           L"\" --gtest_filter=Layouts/FormGeometryTest.EveryControl*/Operator";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    PROCESS_INFORMATION child{};
+    const bool started = CreateProcessW(program, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                        nullptr, &startup, &child) != FALSE;
+    DWORD status = 1;
+    if (started) {
+        WaitForSingleObject(child.hProcess, INFINITE);
+        GetExitCodeProcess(child.hProcess, &status);
+        CloseHandle(child.hThread);
+        CloseHandle(child.hProcess);
+    }
+    if (had) {
+        RegSetValueExW(desktop, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&before),
+                       sizeof before);
+    } else {
+        RegDeleteValueW(desktop, L"LogPixels");
+    }
+    RegCloseKey(desktop);
+    ASSERT_TRUE(started) << "error " << GetLastError();
+    EXPECT_EQ(status, 0u) << "the form at 144 DPI: see the output above";
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, FormGeometryTest,

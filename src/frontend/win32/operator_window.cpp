@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <cstdlib>
+
 #include "frontend/win32/form_template.h"
 #include "platform/win32/wide_text.h"
 #include "ui/form_description.h"
@@ -11,6 +13,8 @@ namespace varnholt {
 namespace {
 
 constexpr wchar_t kFrameClass[] = L"VarnholtMainFrame";
+constexpr int kDesignDpi = 96;
+constexpr int kPointsPerInch = 72;
 
 DWORD FrameStyle(const FrameDescription& frame) {
     DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
@@ -119,9 +123,17 @@ bool OperatorWindow::CreateWindows() {
 
 void OperatorWindow::SetFonts() {
     const FormDescription& form = Description();
+    // The heading's height is given for 96 DPI, where the form's font is 9 points = 12 pixels;
+    // it grows with the form's font, which the dialog manager made for the window's DPI, so that
+    // a heading never ends up smaller than the text below it.
+    LOGFONTW formFont{};
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(form_, WM_GETFONT, 0, 0)), sizeof formFont,
+               &formFont);
+    const int height = MulDiv(form.headingFontHeight, std::abs(formFont.lfHeight),
+                              MulDiv(form.fontPoints, kDesignDpi, kPointsPerInch));
     headingFont_ =
-        CreateFontW(form.headingFontHeight, 0, 0, 0, form.headingFontWeight, FALSE, FALSE, FALSE,
-                    DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+        CreateFontW(height, 0, 0, 0, form.headingFontWeight, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                    OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                     DEFAULT_PITCH | FF_SWISS, WideFromUtf8(form.headingFontName).c_str());
     for (const ControlDescription& control : FormControls(services_.formLayout)) {
         if (control.font == ControlFont::Heading) {
