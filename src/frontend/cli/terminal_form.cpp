@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <utility>
 
 #include "ui/form_description.h"
 
@@ -85,15 +86,15 @@ void TerminalForm::SetTitle(const std::string& title) {
 }
 
 void TerminalForm::SetText(int control, const std::string& text) {
-    Update([&] { texts_[control] = text; });
+    Update([=, this] { texts_[control] = text; });
 }
 
 void TerminalForm::SetEnabled(int control, bool enabled) {
-    Update([&] { enabled_[control] = enabled; });
+    Update([=, this] { enabled_[control] = enabled; });
 }
 
 void TerminalForm::SetProgressRange(int control, int low, int high) {
-    Update([&] {
+    Update([=, this] {
         if (auto line = LineOfControl(control, &LineControls::progressBar)) {
             progress_[*line].low = low;
             progress_[*line].high = high;
@@ -102,7 +103,7 @@ void TerminalForm::SetProgressRange(int control, int low, int high) {
 }
 
 void TerminalForm::SetProgressPosition(int control, int position) {
-    Update([&] {
+    Update([=, this] {
         if (auto line = LineOfControl(control, &LineControls::progressBar)) {
             progress_[*line].position = position;
         }
@@ -110,7 +111,7 @@ void TerminalForm::SetProgressPosition(int control, int position) {
 }
 
 bool TerminalForm::SetBitmap(int control, int bitmap) {
-    Update([&] {
+    Update([=, this] {
         if (auto line = LineOfControl(control, &LineControls::statePicture)) {
             lineState_[*line] = StateOfBitmap(bitmap);
         }
@@ -170,7 +171,7 @@ void TerminalForm::ClosePrompt() {
 }
 
 void TerminalForm::PrintLine(const std::string& text) {
-    loop_.Invoke([&] {
+    loop_.InvokeWithoutWaiting([=, this] {
         if (closed_) {
             return;
         }
@@ -198,8 +199,8 @@ void TerminalForm::Print(std::ostream& stream, const std::string& text) {
     }
 }
 
-void TerminalForm::Update(const std::function<void()>& change) {
-    loop_.Invoke([&] {
+void TerminalForm::Update(std::function<void()> change) {
+    loop_.InvokeWithoutWaiting([this, change = std::move(change)] {
         change();
         Redraw();
     });

@@ -57,7 +57,7 @@ class TerminalForm : public Form {
 
   private:
     void Print(std::ostream& stream, const std::string& text);
-    void Update(const std::function<void()>& change);
+    void Update(std::function<void()> change);
     void Redraw();
     void PrintInstructions();
     std::string StatusLine() const;

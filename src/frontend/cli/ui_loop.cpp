@@ -91,22 +91,33 @@ void UiLoop::Post(std::function<void()> work) {
 
 void UiLoop::Invoke(const std::function<void()>& work) {
     std::promise<void> done;
+    if (Enqueue([&] {
+            work();
+            done.set_value();
+        })) {
+        done.get_future().wait();
+    }
+}
+
+void UiLoop::InvokeWithoutWaiting(std::function<void()> work) {
+    Enqueue(std::move(work));
+}
+
+bool UiLoop::Enqueue(std::function<void()> work) {
     {
-        std::unique_lock lock(mutex_);
+        std::lock_guard lock(mutex_);
         if (std::this_thread::get_id() != uiThread_ && running_) {
-            work_.push_back([&] {
+            work_.push_back([this, work = std::move(work)] {
                 std::lock_guard run(runMutex_);
                 work();
-                done.set_value();
             });
             changed_.notify_all();
-            lock.unlock();
-            done.get_future().wait();
-            return;
+            return true;
         }
     }
     std::lock_guard run(runMutex_);
     work();
+    return false;
 }
 
 }  // namespace varnholt

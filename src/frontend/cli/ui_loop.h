@@ -11,8 +11,9 @@
 namespace varnholt {
 
 // The terminal front end's UI thread: every display operation and message box runs here, one at
-// a time, while the calling thread waits. Once the loop has ended, calls run on the caller's
-// thread, still one at a time, so that threads ending after it are never stuck.
+// a time and in the order called; a question's caller waits for it, a display change's caller
+// does not. Once the loop has ended, calls run on the caller's thread, still one at a time, so
+// that threads ending after it are never stuck.
 class UiLoop {
   public:
     // How often an idle loop looks at what its idle callback watches (keyboard, signals).
@@ -36,10 +37,16 @@ class UiLoop {
     void Wake();
     void Post(std::function<void()> work);
     void Invoke(const std::function<void()>& work);
+    // As Invoke, but the caller goes on at once: a worker that shows a text per NV item waits
+    // neither for the terminal's thread to wake nor for a slow terminal to take the text.
+    void InvokeWithoutWaiting(std::function<void()> work);
 
   private:
     // Runs one piece of posted work, or waits up to the period for one; with the lock held.
     void ServeOne(std::unique_lock<std::mutex>& lock, const std::function<void()>& idle);
+    // Queues work for the UI thread and says true; on the UI thread itself, or once the loop has
+    // ended, runs it here and says false.
+    bool Enqueue(std::function<void()> work);
 
     std::mutex mutex_;
     std::condition_variable changed_;

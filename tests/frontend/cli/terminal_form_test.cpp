@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <sstream>
+#include <thread>
 
 #include "ui/form_description.h"
 
@@ -49,6 +51,33 @@ TEST(TerminalFormTest, RowsRedrawnInPlaceGoBackToTheFirstRowFirst) {
     const std::string shown = out.str();
     EXPECT_EQ(shown.rfind("\r\x1b[2A\x1b[J", 0), 0u) << shown;
     EXPECT_NE(shown.find("\nLine 3         [----------] 7%"), std::string::npos) << shown;
+}
+
+// A worker that waited for every text it shows would stall the upgrade behind a slow or stopped
+// terminal; here the terminal's thread is held until the worker has shown its texts.
+TEST(TerminalFormTest, AWorkerShowsItsTextsWithoutWaitingForTheTerminalAndInOrder) {
+    UiLoop loop;
+    std::ostringstream out;
+    TerminalForm form(loop, out, false);
+    form.Show();
+    std::promise<void> shown;
+    loop.Post([&] { shown.get_future().wait(); });
+    std::thread worker([&] {
+        form.PrintLine("Backup NV ID = 0");
+        form.SetText(ControlsOfLine(0).percentText, "10%");
+        form.PrintLine("Backup NV ID = 1");
+        shown.set_value();
+        loop.Invoke([&] { loop.Quit(0); });
+    });
+    loop.Run([] {});
+    worker.join();
+    const std::string printed = out.str();
+    const size_t first = printed.find("Backup NV ID = 0\n");
+    const size_t percent = printed.find("10%");
+    const size_t second = printed.find("Backup NV ID = 1\n");
+    ASSERT_NE(second, std::string::npos) << printed;
+    EXPECT_LT(first, percent) << printed;
+    EXPECT_LT(percent, second) << printed;
 }
 
 }  // namespace
