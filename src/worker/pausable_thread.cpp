@@ -38,15 +38,20 @@ bool PausableThread::Checkpoint() {
 }
 
 bool PausableThread::WaitUnlessHeld(uint32_t ms) {
-    while (ms > 0) {
+    // Ended by the clock, not by counting slices: every slice oversleeps a little (timer slack,
+    // scheduling), and the two hundred of a second's wait added up to a tenth of a second or
+    // more on a busy machine.
+    const uint32_t start = clock_.TickCount();
+    for (;;) {
         if (HoldWanted()) {
             return false;
         }
-        const uint32_t slice = std::min(ms, kWaitSliceMs);
-        clock_.Sleep(slice);
-        ms -= slice;
+        const uint32_t waited = clock_.TickCount() - start;  // unsigned: the tick count wraps
+        if (waited >= ms) {
+            return true;
+        }
+        clock_.Sleep(std::min(ms - waited, kWaitSliceMs));
     }
-    return !HoldWanted();
 }
 
 bool PausableThread::HoldWanted() {

@@ -51,6 +51,26 @@ TEST(PausableThread, PauseHoldsTheBodyBetweenRoundsUntilResumed) {
     EXPECT_GT(rounds.done, heldAt);
 }
 
+// A real clock's sleeps end a little late; the wait between rounds still ends on time.
+class OversleepingClock : public Clock {
+  public:
+    void Sleep(uint32_t ms) override { now_ += ms + 1; }
+    uint32_t TickCount() override { return now_; }
+
+  private:
+    uint32_t now_ = 0xFFFFFF00;  // the tick count wraps during the wait
+};
+
+TEST(PausableThread, AWaitBetweenRoundsLastsItsTimeThoughEverySleepEndsLate) {
+    OversleepingClock clock;
+    PausableThread thread(clock);
+    const uint32_t start = clock.TickCount();
+    EXPECT_TRUE(thread.WaitUnlessHeld(1000));
+    const uint32_t waited = clock.TickCount() - start;
+    EXPECT_GE(waited, 1000u);
+    EXPECT_LE(waited, 1006u);
+}
+
 TEST(PausableThread, PauseReturnsAtOnceWithoutARunningBody) {
     VirtualClock clock;
     PausableThread neverStarted(clock);
