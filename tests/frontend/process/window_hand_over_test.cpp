@@ -88,10 +88,11 @@ class WindowHandOverTest : public testing::Test {
     const fs::path bin_ = folder_.Path() / "bin";
 };
 
-// The X server's socket of a display number that no server of this machine holds; no display when
-// none of a thousand numbers is free.
-std::pair<std::string, std::unique_ptr<ListeningSocket>> FreeXDisplay() {
-    for (int number = 4700; number < 5700; ++number) {
+// The X server's socket of a display number from `first` on that no server of this machine holds;
+// no display when none of a thousand numbers is free. The cases take numbers of their own, so that
+// one running beside another never finds the other's server.
+std::pair<std::string, std::unique_ptr<ListeningSocket>> FreeXDisplay(int first) {
+    for (int number = first; number < first + 1000; ++number) {
         const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
         auto server = std::make_unique<ListeningSocket>(socket, true);
         if (server->Listening() && !fs::exists(socket)) {
@@ -103,7 +104,7 @@ std::pair<std::string, std::unique_ptr<ListeningSocket>> FreeXDisplay() {
 
 TEST_F(WindowHandOverTest, EveryDisplayThatAnswersGetsTheWindow) {
     PlaceWindowProgram();
-    auto [xDisplay, xServer] = FreeXDisplay();
+    auto [xDisplay, xServer] = FreeXDisplay(4700);
     ASSERT_TRUE(xServer);
     const std::string wayland = (folder_.Path() / "wayland-0").string();
     const ListeningSocket waylandServer(wayland, false);
@@ -136,7 +137,7 @@ TEST_F(WindowHandOverTest, ADisplayThatDoesNotAnswerLeavesTheTerminalToRun) {
     PlaceWindowProgram();
     std::string gone;
     {
-        auto [display, server] = FreeXDisplay();
+        auto [display, server] = FreeXDisplay(5700);
         ASSERT_TRUE(server);
         gone = display;
     }
