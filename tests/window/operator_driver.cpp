@@ -91,6 +91,11 @@ int main() {
         }
         Sleep(100);
         HWND frame = FindWindowW(L"VarnholtMainFrame", nullptr);
+        // Until the form is set up its frame stays hidden and START goes on and off in it; an
+        // operator sees nothing to press, and a press then would be lost.
+        if (frame != nullptr && !IsWindowVisible(frame)) {
+            frame = nullptr;
+        }
         form = frame != nullptr ? GetWindow(frame, GW_CHILD) : nullptr;
         start = form != nullptr ? GetDlgItem(form, kStartButton) : nullptr;
         if (start != nullptr && !seen) {
