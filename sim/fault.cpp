@@ -8,7 +8,7 @@ namespace varnholt::sim {
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, FaultAction>, 18> kActions = {{
+constexpr std::array<std::pair<std::string_view, FaultAction>, 19> kActions = {{
     {"silence", FaultAction::Silence},
     {"delay", FaultAction::Delay},
     {"diagerror", FaultAction::DiagError},
@@ -27,6 +27,7 @@ constexpr std::array<std::pair<std::string_view, FaultAction>, 18> kActions = {{
     {"aterror", FaultAction::AtError},
     {"neverreturn", FaultAction::NeverReturn},
     {"renumber", FaultAction::Renumber},
+    {"replug", FaultAction::Replug},
 }};
 
 std::optional<uint32_t> Number(std::string_view text) {

@@ -31,6 +31,7 @@ enum class FaultAction {
     AtError,        // the AT command is answered ERROR
     NeverReturn,    // (restart) the modem stays gone
     Renumber,       // (restart) it comes back as DIAG port value and AT port value2
+    Replug,         // (restart) it comes back in another socket: elsewhere on the bus, new ports
 };
 
 // One injected fault: which occurrences of a request kind it hits and what it does to them.

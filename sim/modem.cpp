@@ -380,6 +380,7 @@ void SimulatedModem::GoAway() {
             comeBackPorts_ = {static_cast<int>(fault.value), static_cast<int>(fault.value2)};
         }
     }
+    replugged_ = exchange.Has(FaultAction::Replug);
     if (!exchange.Has(FaultAction::NeverReturn)) {
         backAt_ = now_ + config_.restartMs;
     }
@@ -402,10 +403,13 @@ void SimulatedModem::ComeBack() {
     ram_.clear();
     helloDone_ = securityMode_ = partitionDone_ = false;
     open_.reset();
+    if (replugged_) {
+        ++socket_;
+    }
     if (comeBackPorts_) {
         diag_.number = comeBackPorts_->first;
         at_.number = comeBackPorts_->second;
-    } else if (config_.renumberOnRestart) {
+    } else if (config_.renumberOnRestart || replugged_) {
         diag_.number = allocator_();
         at_.number = allocator_();
     }

@@ -71,6 +71,8 @@ class SimulatedModem {
 
     ModemPort& Port(PortRole role) { return role == PortRole::Diag ? diag_ : at_; }
     const ModemConfig& Config() const { return config_; }
+    // Which socket of the bus it is plugged into: 0 at first, the next one after each re-plug.
+    uint32_t Socket() const { return socket_; }
     void AddFault(const Fault& fault) { faults_.Add(fault); }
     ModemReport Report() const;
 
@@ -187,6 +189,8 @@ class SimulatedModem {
     std::optional<uint64_t> goneAt_;
     std::optional<uint64_t> backAt_;
     std::optional<std::pair<int, int>> comeBackPorts_;
+    bool replugged_ = false;
+    uint32_t socket_ = 0;
     uint32_t restarts_ = 0;
 };
 

@@ -9,12 +9,12 @@ namespace varnholt::sim {
 namespace {
 
 // As Windows names a composite device's interfaces: its parent's prefix, which stays with the
-// modem's place on the bus across restarts, and the interface number.
-std::string InstanceId(size_t modem, PortRole role) {
+// modem's place on the bus across restarts and changes with the socket, and the interface number.
+std::string InstanceId(size_t modem, uint32_t socket, PortRole role) {
     const int interface = role == PortRole::Diag ? 1 : 2;
     char text[96];
-    std::snprintf(text, sizeof text, "USB\\VID_05C6&PID_9000&MI_%02d\\6&1D2A%04zX&0&%04d",
-                  interface, modem, interface);
+    std::snprintf(text, sizeof text, "USB\\VID_05C6&PID_9000&MI_%02d\\6&1D2A%04zX&%X&%04d",
+                  interface, modem, static_cast<unsigned>(socket), interface);
     return text;
 }
 
@@ -66,7 +66,8 @@ std::vector<RegistryEntry> ModemBus::ComputeValuesLocked() const {
             if (port.present) {
                 const std::string& service =
                     role == PortRole::Diag ? modem.Config().diagService : modem.Config().atService;
-                ports.push_back({port.arrival, {service, InstanceId(i, role), port.number}});
+                ports.push_back(
+                    {port.arrival, {service, InstanceId(i, modem.Socket(), role), port.number}});
             }
         }
     }
