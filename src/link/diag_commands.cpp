@@ -201,9 +201,15 @@ bool PhoneLink::SwitchPortToDiag() {
            });
 }
 
-bool PhoneLink::CheckCommunication() {
-    uint32_t esn = 0;
-    if (GetEsn(esn) || SwitchPortToDiag() || GetEsn(esn)) {
+bool PhoneLink::CheckCommunication(uint32_t& esn) {
+    if (GetEsn(esn)) {
+        return true;
+    }
+    if (SwitchPortToDiag()) {
+        esn = 0;  // the switched port has not been asked yet
+        return true;
+    }
+    if (GetEsn(esn)) {
         return true;
     }
     FailWith("Cannot communicate with the mobile, Since %s");

@@ -82,7 +82,13 @@ class PhoneLink {
     bool SendSpc();
     bool PollReady();
     bool SwitchPortToDiag();
-    bool CheckCommunication();
+    // Whether the modem answers its ESN request, switching a port that speaks AT to DIAG first
+    // if need be; the ESN it answered with, 0 when the switch alone answered.
+    bool CheckCommunication(uint32_t& esn);
+    bool CheckCommunication() {
+        uint32_t esn = 0;
+        return CheckCommunication(esn);
+    }
 
     // DLOAD.
     bool DloadWrite(const uint8_t* data, uint32_t address, uint16_t length);

@@ -7,8 +7,11 @@
 #include <string_view>
 #include <vector>
 
+#include "link/phone_link.h"
+#include "link/serial_port.h"
 #include "worker/line_context.h"
 #include "worker/modem_claims.h"
+#include "worker/modem_control.h"
 #include "worker/workbench.h"
 
 namespace varnholt {
@@ -140,10 +143,43 @@ std::string DeviceLocation(const std::string& instance) {
     return location;
 }
 
+namespace {
+
+// A job's modem that is not where it was may have come back elsewhere: each modem that may be
+// it is asked for its ESN on the line's own DIAG link. A port that turns out to be another
+// modem's is closed again, so that nothing the job sends later reaches that modem.
+std::optional<PresentModem> FindByEsn(LineContext& context,
+                                      const std::vector<PresentModem>& present) {
+    ModemClaims& claims = context.Bench().Claims();
+    const int line = context.Line();
+    SerialPort& port = context.Link().Port();
+    for (const PresentModem& suspect : claims.Suspects(line, present)) {
+        if (!claims.Reserve(line, suspect)) {
+            continue;
+        }
+        uint32_t esn = 0;
+        const bool answered =
+            OpenDiagPort(context, *suspect.diagPort) && context.Link().GetEsn(esn);
+        if (claims.Settle(line, suspect, answered ? std::optional(esn) : std::nullopt)) {
+            return suspect;
+        }
+        if (port.IsOpen()) {
+            port.Close();
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 bool FindModemPorts(LineContext& context) {
     Workbench& bench = context.Bench();
-    const std::optional<PresentModem> modem =
-        bench.Claims().Match(context.Line(), context.IsBusy(), PresentModems(bench.TheRegistry()));
+    const std::vector<PresentModem> present = PresentModems(bench.TheRegistry());
+    const bool busy = context.IsBusy();
+    std::optional<PresentModem> modem = bench.Claims().Match(context.Line(), busy, present);
+    if (!modem && busy) {
+        modem = FindByEsn(context, present);
+    }
     if (!modem) {
         return false;
     }

@@ -104,7 +104,7 @@ bool Workbench::StartJob(int line, const std::function<void()>& onBusy, std::str
         return false;
     }
     context.SetBusy(true);
-    claims_.Activate(line);
+    claims_.BeginJob(line);
     if (onBusy) {
         onBusy();
     }
@@ -117,6 +117,7 @@ bool Workbench::StartJob(int line, const std::function<void()>& onBusy, std::str
     std::thread thread = StartClockThread(clock_, [this, &context, run = std::move(job.run), done] {
         HoldThreadsFor(context.Line());
         run(context);
+        claims_.EndJob(context.Line());
         done->store(true);
     });
     jobThreads_.push_back({line, std::move(thread), std::move(done)});

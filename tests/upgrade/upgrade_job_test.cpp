@@ -98,6 +98,25 @@ TEST_F(UpgradeJobTest, AFullUpgradeFlashesTheSetKeepsTheNvItemsAndEndsTheProcess
         << boxes[0].text;
 }
 
+// The modem is plugged into another socket at each of its restarts, so that it comes back
+// elsewhere on the bus under new ports: the line knows it again by its ESN.
+TEST_F(UpgradeJobTest, AModemThatComesBackInAnotherSocketIsFoundAgainByItsEsn) {
+    sim::ModemConfig config;
+    config.faults.push_back(
+        {.kind = RequestKind::Restart, .times = 0, .action = sim::FaultAction::Replug});
+    PlugInReady(config);
+    const std::string firstPlace = bench_.Claims().ClaimOf(0);
+
+    Run();
+
+    EXPECT_EQ(exit_.exits, std::vector<int>{kExitUpgraded});
+    const sim::ModemReport report = Modem().Report();
+    EXPECT_EQ(report.firmware.version, SmallImageSet{}.version);
+    EXPECT_GE(report.restarts, 2u);
+    EXPECT_NE(bench_.Claims().ClaimOf(0), firstPlace);
+    EXPECT_EQ(view_.LoggedTexts().back().text, "Uppdatering klar!");
+}
+
 struct PolarityCase {
     const char* name;
     std::string factoryVersion;
