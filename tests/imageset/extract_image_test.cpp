@@ -18,7 +18,7 @@
 namespace varnholt {
 namespace {
 
-std::vector<uint8_t> ReadFile(const std::filesystem::path& path) {
+std::vector<uint8_t> ReadExtractedFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
@@ -88,10 +88,10 @@ TEST_F(ImageSetFolderTest, ExtractionWritesEveryFileByteForByteOverEarlierFiles)
 
     EXPECT_EQ(Entries(temp_.Path()), AllTenNames());
     for (const ImageSetEntry& entry : kFirmwareFiles) {
-        EXPECT_EQ(ReadFile(File(entry.fileName)), ResourceBytes(entry.resourceId))
+        EXPECT_EQ(ReadExtractedFile(File(entry.fileName)), ResourceBytes(entry.resourceId))
             << entry.fileName;
     }
-    EXPECT_EQ(ReadFile(File("ResetUSB.lib")), ResourceBytes(kCompanionLibraryResourceId));
+    EXPECT_EQ(ReadExtractedFile(File("ResetUSB.lib")), ResourceBytes(kCompanionLibraryResourceId));
 }
 
 TEST_F(ImageSetFolderTest, MissingResourceGivesZeroLengthFileThatThePreStartCheckRefuses) {
@@ -132,7 +132,7 @@ TEST_F(ImageSetFolderTest, FailedExtractionLeavesNoPartialFileAndKeepsTheEarlier
         std::set<std::string> expected = {c.blockedPath};
         if (c.earlierFileStays) {
             expected.insert("amss.mbn");
-            EXPECT_EQ(ReadFile(folder.Path() / "amss.mbn"),
+            EXPECT_EQ(ReadExtractedFile(folder.Path() / "amss.mbn"),
                       std::vector<uint8_t>({'e', 'a', 'r', 'l', 'i', 'e', 'r'}));
         }
         EXPECT_EQ(Entries(folder.Path()), expected);
@@ -188,7 +188,7 @@ TEST(ExtractImageTest, ReleasesALargeImageInPiecesAsItIsWritten) {
         image[i] = static_cast<uint8_t>(i * 13 + i / 4096);
     source.Add(170, image);
     ASSERT_EQ(ExtractImage(source, Utf8FromPath(temp.Path()), 170, "amss.mbn"), "");
-    EXPECT_EQ(ReadFile(temp.Path() / "amss.mbn"), image);
+    EXPECT_EQ(ReadExtractedFile(temp.Path() / "amss.mbn"), image);
 
     const std::span<const uint8_t> whole = *source.Find(170);
     ASSERT_EQ(source.released.size(), 3u);

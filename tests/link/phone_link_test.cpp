@@ -10,8 +10,8 @@
 namespace varnholt {
 namespace {
 
-const Bytes kAck = {0x7E, 0x02, 0x6A, 0xD3, 0x7E};
-const Bytes kEsnReply = {0x01, 0x78, 0x56, 0x34, 0x12, 0xC5, 0xCC, 0x7E};
+const Bytes kPhoneDloadAck = {0x7E, 0x02, 0x6A, 0xD3, 0x7E};
+const Bytes kPhoneEsnReply = {0x01, 0x78, 0x56, 0x34, 0x12, 0xC5, 0xCC, 0x7E};
 
 // Failed exchanges of DloadReset (3 tries of 2000 ms), each reason as the engine words it.
 struct FailureCase {
@@ -130,7 +130,7 @@ TEST_F(LinkTest, ReplyArrivingInPiecesIsTakenWhole) {
 }
 
 TEST_F(LinkTest, FailedAttemptIsSentAgainWholeAfterAPurge) {
-    AnswerInTurn({{0x7E, 0x02, 0x6A, 0xD4, 0x7E}, kAck});
+    AnswerInTurn({{0x7E, 0x02, 0x6A, 0xD4, 0x7E}, kPhoneDloadAck});
     EXPECT_TRUE(link_.DloadReset());
     auto writes = peer_->Writes();
     ASSERT_EQ(writes.size(), 2u);
@@ -139,7 +139,7 @@ TEST_F(LinkTest, FailedAttemptIsSentAgainWholeAfterAPurge) {
 }
 
 TEST_F(LinkTest, StaleInputIsDiscardedBeforeTheRequest) {
-    peer_->Queue(kEsnReply);
+    peer_->Queue(kPhoneEsnReply);
     uint32_t esn = 0;
     EXPECT_FALSE(link_.GetEsn(esn));
     EXPECT_EQ(peer_->Pending(), 0u);

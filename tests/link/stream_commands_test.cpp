@@ -11,9 +11,9 @@ namespace {
 const Bytes kAck1000 = {0x7E, 0x08, 0x00, 0x10, 0x00, 0x00, 0xC2, 0x10, 0x7E};
 const Bytes kAck1400 = {0x7E, 0x08, 0x00, 0x14, 0x00, 0x00, 0xA3, 0x73, 0x7E};
 const Bytes kWriteVerifyFailed = {0x7E, 0x0D, 0x0A, 0x00, 0x00, 0x00, 0xAD, 0x6F, 0x7E};
-const uint8_t kBlock[1025] = {};
+const uint8_t kStreamBlock[1025] = {};
 
-Bytes Concat(std::initializer_list<Bytes> parts) {
+Bytes ConcatReplies(std::initializer_list<Bytes> parts) {
     Bytes all;
     for (const Bytes& part : parts) {
         all.insert(all.end(), part.begin(), part.end());
@@ -40,7 +40,7 @@ class StreamSendTest : public LinkTest, public testing::WithParamInterface<Strea
 TEST_P(StreamSendTest, JudgesTheRepliesThatArrived) {
     const StreamSendCase& c = GetParam();
     AnswerEach(c.replies, 20);
-    EXPECT_EQ(link_.StreamWrite(kBlock, 0x1000, 1024), c.ok);
+    EXPECT_EQ(link_.StreamWrite(kStreamBlock, 0x1000, 1024), c.ok);
     const std::string prefix = c.ok ? "" : "Write a Block of Data to Memory Failed, Since ";
     const bool fast = ProcessPacing().mode == PacingMode::Fast && c.fastReason != nullptr;
     EXPECT_EQ(link_.LastError(), prefix + (fast ? c.fastReason : c.reason));
@@ -52,27 +52,27 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         StreamSendCase{"Nothing", {}, true, "time is 3015(ms)", "time is 3001(ms)"},
         StreamSendCase{"OneAck", kAck1000, true, "time is 30(ms)", "time is 20(ms)"},
-        StreamSendCase{"TwoAcksEachWithItsFlags", Concat({kAck1000, kAck1400}), true,
+        StreamSendCase{"TwoAcksEachWithItsFlags", ConcatReplies({kAck1000, kAck1400}), true,
                        "time is 30(ms)", "time is 20(ms)"},
         StreamSendCase{"LostOpeningFlag", Bytes(kAck1000.begin() + 1, kAck1000.end()), true,
                        "time is 30(ms)", "time is 20(ms)"},
         StreamSendCase{"BytesAfterAnUnclosedFlagIgnored",
-                       Concat({kAck1000, {0x7E, 0x0D, 0x0A, 0x00}}), true, "time is 30(ms)"},
+                       ConcatReplies({kAck1000, {0x7E, 0x0D, 0x0A, 0x00}}), true, "time is 30(ms)"},
         StreamSendCase{"ErrorReply", kWriteVerifyFailed, false, "Write-verify failed"},
-        StreamSendCase{"ErrorAfterAnAck", Concat({kAck1000, kWriteVerifyFailed}), false,
+        StreamSendCase{"ErrorAfterAnAck", ConcatReplies({kAck1000, kWriteVerifyFailed}), false,
                        "Write-verify failed"},
         StreamSendCase{"CutErrorCode", FlaggedReply({0x0D, 0x0A}), false, "Illegal reason"},
         StreamSendCase{"DamagedReply",
                        {0x7E, 0x08, 0x00, 0x10, 0x00, 0x01, 0xC2, 0x10, 0x7E},
                        false,
                        "the Received Data is Wrong with CRC Checksum"},
-        StreamSendCase{"EmptyReply", Concat({kAck1000, {0x7E, 0x7E}}), false,
+        StreamSendCase{"EmptyReply", ConcatReplies({kAck1000, {0x7E, 0x7E}}), false,
                        "the Received Data is Wrong without Payload"}),
     [](const testing::TestParamInfo<StreamSendCase>& info) { return info.param.name; });
 
 TEST_F(LinkTest, StreamWriteKeepsLateRepliesOfEarlierBlocks) {
     peer_->Queue(kWriteVerifyFailed);
-    EXPECT_FALSE(link_.StreamWrite(kBlock, 0x1400, 16));
+    EXPECT_FALSE(link_.StreamWrite(kStreamBlock, 0x1400, 16));
     EXPECT_EQ(link_.LastError(),
               "Write a Block of Data to Memory Failed, Since Write-verify failed");
     EXPECT_EQ(peer_->Writes()[0].purge, SerialDevice::Purge::OutputOnly);
@@ -85,12 +85,12 @@ TEST_F(LinkTest, StreamWriteReadsABacklogInPieces) {
         backlog.insert(backlog.end(), kAck1000.begin(), kAck1000.end());
     }
     peer_->Queue(backlog);
-    EXPECT_TRUE(link_.StreamWrite(kBlock, 0x1000, 16));
+    EXPECT_TRUE(link_.StreamWrite(kStreamBlock, 0x1000, 16));
     EXPECT_EQ(peer_->Pending(), 0u);
 
     backlog.insert(backlog.end(), kWriteVerifyFailed.begin(), kWriteVerifyFailed.end());
     peer_->Queue(backlog);
-    EXPECT_FALSE(link_.StreamWrite(kBlock, 0x1000, 16));
+    EXPECT_FALSE(link_.StreamWrite(kStreamBlock, 0x1000, 16));
     EXPECT_EQ(link_.LastError(),
               "Write a Block of Data to Memory Failed, Since Write-verify failed");
 }
@@ -98,11 +98,11 @@ TEST_F(LinkTest, StreamWriteReadsABacklogInPieces) {
 // Bytes between two replies, cut by the end of a 1024-byte read: they belong to no reply.
 TEST_F(LinkTest, StreamRepliesAreSplitOnFlagsWhereverTheReadsEnd) {
     const Bytes junk(1020, 0x55);
-    peer_->Queue(Concat({kAck1000, junk, kAck1400}));
-    EXPECT_TRUE(link_.StreamWrite(kBlock, 0x1000, 16));
+    peer_->Queue(ConcatReplies({kAck1000, junk, kAck1400}));
+    EXPECT_TRUE(link_.StreamWrite(kStreamBlock, 0x1000, 16));
 
-    peer_->Queue(Concat({kAck1000, junk, kWriteVerifyFailed}));
-    EXPECT_FALSE(link_.StreamWrite(kBlock, 0x1000, 16));
+    peer_->Queue(ConcatReplies({kAck1000, junk, kWriteVerifyFailed}));
+    EXPECT_FALSE(link_.StreamWrite(kStreamBlock, 0x1000, 16));
     EXPECT_EQ(link_.LastError(),
               "Write a Block of Data to Memory Failed, Since Write-verify failed");
 }
@@ -110,9 +110,9 @@ TEST_F(LinkTest, StreamRepliesAreSplitOnFlagsWhereverTheReadsEnd) {
 TEST_F(LinkTest, AStreamReplyWhoseTailComesWithTheNextWriteIsOneReply) {
     for (const Bytes& reply : {kAck1000, kWriteVerifyFailed}) {
         peer_->Queue(Bytes(reply.begin(), reply.begin() + 4));
-        EXPECT_TRUE(link_.StreamWrite(kBlock, 0x1000, 16));
+        EXPECT_TRUE(link_.StreamWrite(kStreamBlock, 0x1000, 16));
         peer_->Queue(Bytes(reply.begin() + 4, reply.end()));
-        EXPECT_EQ(link_.StreamWrite(kBlock, 0x1400, 16), reply == kAck1000);
+        EXPECT_EQ(link_.StreamWrite(kStreamBlock, 0x1400, 16), reply == kAck1000);
     }
     EXPECT_EQ(link_.LastError(),
               "Write a Block of Data to Memory Failed, Since Write-verify failed");
@@ -120,12 +120,12 @@ TEST_F(LinkTest, AStreamReplyWhoseTailComesWithTheNextWriteIsOneReply) {
 
 TEST_F(LinkTest, StreamWriteThatCannotBeSentOrIsTooLarge) {
     peer_->ShortenWrites(1, 10);
-    EXPECT_FALSE(link_.StreamWrite(kBlock, 0x1000, 1024));
+    EXPECT_FALSE(link_.StreamWrite(kStreamBlock, 0x1000, 1024));
     EXPECT_EQ(link_.LastError(),
               "Write a Block of Data to Memory Failed, Since Port Cannot Send desired data to the "
               "Phone");
 
-    EXPECT_FALSE(link_.StreamWrite(kBlock, 0x1000, 1025));
+    EXPECT_FALSE(link_.StreamWrite(kStreamBlock, 0x1000, 1025));
     EXPECT_EQ(link_.LastError(),
               "Write a Block of Data to Memory Failed, Since the data of 1025 bytes is larger than "
               "the 1024 bytes a request can carry");
@@ -241,18 +241,18 @@ TEST_F(LinkTest, TheCheckedGreetingTakesOnlyTheHelloReply) {
 }
 
 TEST_F(LinkTest, SideDataLargerThanItsBufferIsRefusedUnsent) {
-    EXPECT_FALSE(link_.StreamPartitionTable(kBlock, 1025));
+    EXPECT_FALSE(link_.StreamPartitionTable(kStreamBlock, 1025));
     EXPECT_EQ(link_.LastError(),
               "Cannot download partition, Since the data of 1025 bytes is larger than the 1024 "
               "bytes a request can carry");
-    EXPECT_FALSE(link_.StreamOpenMultiImage(4, kBlock, 1025));
+    EXPECT_FALSE(link_.StreamOpenMultiImage(4, kStreamBlock, 1025));
     EXPECT_EQ(link_.LastError(),
               "Cannot open multi-image, Since the data of 1025 bytes is larger than the 1024 bytes "
               "a request can carry");
     EXPECT_EQ(WriteCount(), 0u);
 
     // Types without a header send none, whatever is passed.
-    link_.StreamOpenMultiImage(2, kBlock, 1025);
+    link_.StreamOpenMultiImage(2, kStreamBlock, 1025);
     EXPECT_EQ(FirstWrite(), (Bytes{0x7E, 0x1B, 0x02, 0x6C, 0x5D, 0x7E}));
 }
 

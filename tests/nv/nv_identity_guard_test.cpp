@@ -8,9 +8,9 @@
 namespace varnholt {
 namespace {
 
-constexpr char kImei[] = "356938035643809";
+constexpr char kIdentityImei[] = "356938035643809";
 constexpr char kOtherImei[] = "490154203237518";
-constexpr uint32_t kEsn = 0x80A1B2C3;
+constexpr uint32_t kIdentityEsn = 0x80A1B2C3;
 constexpr uint32_t kOtherEsn = 0x1234ABCD;
 
 struct GuardCase {
@@ -32,7 +32,7 @@ class NvIdentityGuardTest : public NvSimFixture, public testing::WithParamInterf
     // A backup as the upgrade writes it, of a modem with this identity.
     std::string WriteBackup(const std::string& imei, uint32_t esn) {
         NvBackupRecords records =
-            BackupRecordsOf(sim::DefaultNvStore(imei.empty() ? kImei : imei, esn));
+            BackupRecordsOf(sim::DefaultNvStore(imei.empty() ? kIdentityImei : imei, esn));
         if (imei.empty()) {
             records[714] = {550, {}, NV_NOTACTIVE_S};
         }
@@ -46,7 +46,7 @@ class NvIdentityGuardTest : public NvSimFixture, public testing::WithParamInterf
 
 TEST_P(NvIdentityGuardTest, RefusesAnotherModemsItemsUnlessConfirmed) {
     const GuardCase& c = GetParam();
-    sim::NvStore store = sim::DefaultNvStore(kImei, c.modemEsn);
+    sim::NvStore store = sim::DefaultNvStore(kIdentityImei, c.modemEsn);
     if (!c.modemKeepsImei) {
         store.Wipe();
     }
@@ -72,15 +72,16 @@ TEST_P(NvIdentityGuardTest, RefusesAnotherModemsItemsUnlessConfirmed) {
 INSTANTIATE_TEST_SUITE_P(
     Identities, NvIdentityGuardTest,
     testing::Values(
-        GuardCase{"SameModem", kImei, kEsn, true, kEsn, false, ""},
-        GuardCase{"SameModemFreshlyFlashed", kImei, kEsn, false, kEsn, false, ""},
-        GuardCase{"OtherImei", kOtherImei, kEsn, true, kEsn, true,
+        GuardCase{"SameModem", kIdentityImei, kIdentityEsn, true, kIdentityEsn, false, ""},
+        GuardCase{"SameModemFreshlyFlashed", kIdentityImei, kIdentityEsn, false, kIdentityEsn,
+                  false, ""},
+        GuardCase{"OtherImei", kOtherImei, kIdentityEsn, true, kIdentityEsn, true,
                   "NV restore refused: the NV backup file belongs to another modem; nothing was "
                   "written"},
-        GuardCase{"OtherEsnFreshlyFlashed", kImei, kOtherEsn, false, kEsn, true,
+        GuardCase{"OtherEsnFreshlyFlashed", kIdentityImei, kOtherEsn, false, kIdentityEsn, true,
                   "NV restore refused: the NV backup file belongs to another modem; nothing was "
                   "written"},
-        GuardCase{"FileWithoutIdentity", "", 0, true, kEsn, false, ""}),
+        GuardCase{"FileWithoutIdentity", "", 0, true, kIdentityEsn, false, ""}),
     [](const testing::TestParamInfo<GuardCase>& info) { return info.param.name; });
 
 TEST_F(NvIdentityGuardTest, NamesBothModemsInItsQuestionAndTheTranscript) {

@@ -33,7 +33,7 @@ class NoDevices : public SerialDeviceFactory {
     std::unique_ptr<SerialDevice> Create() override { return nullptr; }
 };
 
-std::string ReadText(const std::filesystem::path& path) {
+std::string ReadTextFile(const std::filesystem::path& path) {
     std::ifstream file(path);
     std::stringstream text;
     text << file.rdbuf();
@@ -168,14 +168,14 @@ TEST_F(UsbPortDiscoveryTest, LeavesTheSimulatorsPortsAlone) {
         clock.Sleep(50);
     }
     ASSERT_EQ(Search(), std::make_pair(40, 6)) << "the simulator publishes its modem";
-    const std::string simRegistry = ReadText(RegistryFilePath(state_.Path()));
+    const std::string simRegistry = ReadTextFile(RegistryFilePath(state_.Path()));
     const auto simLink = LinkTarget(40);
 
     PlugModem("1-2", {"ttyUSB0", "ttyUSB1"});
     Publish();
     EXPECT_EQ(Search(), std::make_pair(41, 42)) << "the real modem, around the simulator's COM40";
     publisher_.Unpublish();
-    EXPECT_EQ(ReadText(RegistryFilePath(state_.Path())), simRegistry);
+    EXPECT_EQ(ReadTextFile(RegistryFilePath(state_.Path())), simRegistry);
     EXPECT_EQ(LinkTarget(40), simLink);
     EXPECT_EQ(Search(), std::make_pair(40, 6));
 }

@@ -20,22 +20,22 @@ class GeneratedImageSetTest : public UpgradeJobFixture {
     }
 };
 
-struct RefusalCase {
+struct RealModemRefusalCase {
     const char* name;
     sim::StartIn startIn;  // in its firmware the upgrade, stuck the repair
 };
 
-void PrintTo(const RefusalCase& c, std::ostream* out) {
+void PrintTo(const RealModemRefusalCase& c, std::ostream* out) {
     *out << c.name;
 }
 
 class GeneratedImageSetRefusalTest : public GeneratedImageSetTest,
-                                     public testing::WithParamInterface<RefusalCase> {};
+                                     public testing::WithParamInterface<RealModemRefusalCase> {};
 
 // The repair writes the same images as the upgrade, to a modem that no longer even says what it
 // is: it is held back by the same check.
 TEST_P(GeneratedImageSetRefusalTest, ARealModemIsRefusedBeforeAnythingIsSent) {
-    const RefusalCase& c = GetParam();
+    const RealModemRefusalCase& c = GetParam();
     registryView_.SetRealDrivers(true);
     const bool upgrade = c.startIn == sim::StartIn::Firmware;
     if (upgrade) {
@@ -67,10 +67,10 @@ TEST_P(GeneratedImageSetRefusalTest, ARealModemIsRefusedBeforeAnythingIsSent) {
 
 INSTANTIATE_TEST_SUITE_P(
     Jobs, GeneratedImageSetRefusalTest,
-    testing::Values(RefusalCase{"Upgrade", sim::StartIn::Firmware},
-                    RefusalCase{"RepairFromDownloadMode", sim::StartIn::Download},
-                    RefusalCase{"RepairFromTheFlashProgrammer", sim::StartIn::Programmer}),
-    [](const testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
+    testing::Values(RealModemRefusalCase{"Upgrade", sim::StartIn::Firmware},
+                    RealModemRefusalCase{"RepairFromDownloadMode", sim::StartIn::Download},
+                    RealModemRefusalCase{"RepairFromTheFlashProgrammer", sim::StartIn::Programmer}),
+    [](const testing::TestParamInfo<RealModemRefusalCase>& info) { return info.param.name; });
 
 TEST_F(GeneratedImageSetTest, OnlyTheGeneratedSetIsHeldBack) {
     PlugInReady();
