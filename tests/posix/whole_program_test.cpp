@@ -7,35 +7,16 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "imageset/image_set_table.h"
-#include "platform/memory_registry.h"
-#include "platform/memory_resource_source.h"
-#include "platform/system_shared_file_access.h"
-#include "platform/utf8_path.h"
-#include "platform/virtual_clock.h"
-#include "sim/in_process_serial.h"
-#include "sim/modem_bus.h"
-#include "support/fixed_local_time.h"
-#include "support/program_doubles.h"
-#include "support/recording_form.h"
-#include "support/recording_message_boxes.h"
-#include "support/small_image_set.h"
-#include "support/temp_folder.h"
-#include "ui/application.h"
-#include "ui/form_description.h"
+#include "support/whole_program_fixture.h"
 
 namespace varnholt {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr const char* kServiceCode = "918273";
 
 std::string ReadWhole(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -61,79 +42,10 @@ Census TakeCensus() {
     return {CountEntries("/proc/self/fd"), CountEntries("/proc/self/task")};
 }
 
-class RecordedExit : public ProcessExit {
-  public:
-    void Exit(int exitCode, const std::string&) override {
-        std::lock_guard lock(mutex_);
-        codes_.push_back(exitCode);
-    }
-    std::vector<int> Codes() {
-        std::lock_guard lock(mutex_);
-        return codes_;
-    }
-
-  private:
-    std::mutex mutex_;
-    std::vector<int> codes_;
-};
-
-// The program as its faces build it, with the form and the boxes recorded, its folders in a
-// temporary one, and the small image set as its resources. The test's thread is its UI thread
-// and takes part in virtual time while the program lives.
-class WholeProgramTest : public testing::Test {
+// The program's tests, and how many of the modem's present ports someone holds open: those the
+// bus refuses.
+class WholeProgramTest : public WholeProgramFixture {
   protected:
-    WholeProgramTest() {
-        WriteSmallImageSet(images_);
-        for (const ImageSetEntry& entry : kFirmwareFiles) {
-            const std::string bytes = ReadWhole(images_ / entry.fileName);
-            resources_.Add(entry.resourceId, std::vector<uint8_t>(bytes.begin(), bytes.end()));
-        }
-        resources_.Add(kCompanionLibraryResourceId, std::vector<uint8_t>(16, 0x5A));
-        fs::create_directories(work_);
-    }
-
-    void Open(sim::ModemConfig config = {}) {
-        config.imageSet = install_;
-        config.renumberOnRestart = true;
-        config.serviceCode = kServiceCode;  // sent on the way to download mode
-        modem_.emplace(bus_.AddModem(config));
-        clock_.Join();
-        clock_.Attach();
-        application_ = std::make_unique<Application>(
-            clock_, bus_.RegistryView(), ports_, *ServiceCode::Parse(kServiceCode),
-            ViewServices{form_, boxes_, exit_, instances_, files_, resources_, libraries_,
-                         localTime_, InstallLayout{{Utf8FromPath(install_)}, "ResetUSB.so"},
-                         Utf8FromPath(work_), "USB\\Vid_05c6&Pid_2000"});
-        const std::string folder = Utf8FromPath(temp_.Path()) + "/";
-        ASSERT_EQ(application_->NewDocument(folder, folder), "");
-        ASSERT_TRUE(application_->View().InitialUpdate());
-    }
-
-    // START once the search has found the modem, then the job to its end: the program's end
-    // after a success, or line 0 free again after a failure.
-    void RunJob() {
-        const int start = ControlsOfLine(0).startButton;
-        for (int waited = 0; !form_.Enabled(start); ++waited) {
-            ASSERT_LT(waited, 600) << "the search never found the modem";
-            clock_.Sleep(100);
-        }
-        const size_t exits = exit_.Codes().size();
-        application_->View().StartLine(0);
-        for (int waited = 0; exit_.Codes().size() == exits && Line().IsBusy(); ++waited) {
-            ASSERT_LT(waited, 3600) << "the job did not end within an hour";
-            clock_.Sleep(1000);
-        }
-    }
-
-    LineContext& Line() { return application_->Doc().Bench().Line(0); }
-
-    // The program gone, with its threads.
-    void Close() {
-        clock_.Leave();
-        application_.reset();
-    }
-
-    // How many of the modem's present ports someone holds open: those the bus refuses.
     size_t HeldPorts() {
         size_t held = 0;
         for (const sim::ModemBus::PresentPort& port : bus_.PresentPorts()) {
@@ -145,25 +57,6 @@ class WholeProgramTest : public testing::Test {
         }
         return held;
     }
-
-    TempFolder temp_;
-    const fs::path images_ = temp_.Path() / "images";
-    const fs::path install_ = temp_.Path() / "HOLLINnewversion";
-    const fs::path work_ = temp_.Path() / "work";
-    VirtualClock clock_;
-    MemoryRegistry registry_;
-    sim::ModemBus bus_{clock_, registry_};
-    std::optional<sim::ModemBus::Modem> modem_;
-    sim::InProcessSerialFactory ports_{bus_};
-    RecordingForm form_;
-    RecordingMessageBoxes boxes_;
-    RecordedExit exit_;
-    GrantingInstances instances_;
-    SystemSharedFileAccess files_;
-    MemoryResourceSource resources_;
-    NoLibraries libraries_;
-    FixedLocalTime localTime_;
-    std::unique_ptr<Application> application_;
 };
 
 TEST_F(WholeProgramTest, ASuccessfulUpgradeLeavesNoDescriptorThreadOrPortBehind) {

@@ -4,12 +4,9 @@
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <vector>
 
-#include "imageset/image_set_table.h"
 #include "platform/memory_resource_source.h"
 #include "platform/system_shared_file_access.h"
 #include "platform/utf8_path.h"
@@ -18,6 +15,7 @@
 #include "sim/modem_bus.h"
 #include "sim/port_plan.h"
 #include "support/fixed_local_time.h"
+#include "support/image_set_resources.h"
 #include "support/program_doubles.h"
 #include "support/recording_form.h"
 #include "support/recording_message_boxes.h"
@@ -53,11 +51,7 @@ class EightLineUpgradeTest : public testing::Test {
         clock_.Attach();
         const std::filesystem::path images = temp_.Path() / "images";
         WriteSmallImageSet(images);
-        for (const ImageSetEntry& entry : kFirmwareFiles) {
-            std::ifstream file(images / entry.fileName, std::ios::binary);
-            resources_.Add(entry.resourceId,
-                           std::vector<uint8_t>(std::istreambuf_iterator<char>(file), {}));
-        }
+        AddImageSetResources(resources_, images);
     }
     ~EightLineUpgradeTest() override {
         application_.reset();

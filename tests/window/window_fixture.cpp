@@ -2,11 +2,10 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 
-#include "imageset/image_set_table.h"
 #include "platform/utf8_path.h"
 #include "platform/win32/wide_text.h"
+#include "support/image_set_resources.h"
 #include "support/small_image_set.h"
 
 namespace varnholt {
@@ -15,19 +14,12 @@ namespace {
 
 constexpr wchar_t kBoxClass[] = L"#32770";
 
-std::vector<uint8_t> FileBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
 }  // namespace
 
 WindowFixture::WindowFixture(sim::StartIn startIn) {
     const std::filesystem::path images = temp_.Path() / "images";
     WriteSmallImageSet(images);
-    for (const auto& entry : kFirmwareFiles) {
-        resources_.Add(entry.resourceId, FileBytes(images / entry.fileName));
-    }
+    AddImageSetResources(resources_, images);
     std::filesystem::create_directories(programFolder_);
     modemConfig_.imageSet = installFolder_;
     modemConfig_.renumberOnRestart = true;
