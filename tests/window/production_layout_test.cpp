@@ -10,6 +10,10 @@ namespace varnholt {
 namespace {
 
 constexpr int kLine = 5;
+// A run reaches 10 % past the modem's restart and its 30 s wait, and heeds STOP only once the
+// modem is in download mode. Under Wine the virtual clock takes many real seconds for that, handed
+// round the eight lines' threads at every step, and more than a minute on a busy machine.
+constexpr std::chrono::minutes kPastTheRestart{4};
 
 int Progress(HWND bar) {
     return static_cast<int>(SendMessageW(bar, PBM_GETPOS, 0, 0));
@@ -48,7 +52,8 @@ TEST_F(ProductionLayoutTest, ALinesStartAndStopButtonsDriveThatLineAlone) {
     EXPECT_FALSE(IsWindowEnabled(Of(&LineControls::stopButton, kLine)));
 
     PostMessageW(Of(&LineControls::startButton, kLine), BM_CLICK, 0, 0);
-    ASSERT_TRUE(WaitUntil([&] { return Progress(Of(&LineControls::progressBar, kLine)) >= 10; }));
+    ASSERT_TRUE(WaitUntil([&] { return Progress(Of(&LineControls::progressBar, kLine)) >= 10; },
+                          kPastTheRestart));
     EXPECT_FALSE(IsWindowEnabled(Of(&LineControls::startButton, kLine)));
     EXPECT_TRUE(IsWindowEnabled(Of(&LineControls::stopButton, kLine)));
     EXPECT_NE(SendMessageW(Of(&LineControls::statePicture, kLine), STM_GETIMAGE, IMAGE_BITMAP, 0),
@@ -67,11 +72,14 @@ TEST_F(ProductionLayoutTest, ALinesStartAndStopButtonsDriveThatLineAlone) {
     Screenshot("production");
 
     PostMessageW(Of(&LineControls::stopButton, kLine), BM_CLICK, 0, 0);
-    EXPECT_TRUE(WaitUntil([&] {
-        return IsWindowEnabled(Of(&LineControls::startButton, kLine)) &&
-               !IsWindowEnabled(Of(&LineControls::stopButton, kLine)) &&
-               Progress(Of(&LineControls::progressBar, kLine)) == 0;
-    })) << "the stopped run ends and frees its line";
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return IsWindowEnabled(Of(&LineControls::startButton, kLine)) &&
+                   !IsWindowEnabled(Of(&LineControls::stopButton, kLine)) &&
+                   Progress(Of(&LineControls::progressBar, kLine)) == 0;
+        },
+        kPastTheRestart))
+        << "the stopped run ends and frees its line";
     EXPECT_TRUE(Exits().empty()) << "a stopped line does not end the program";
 }
 
