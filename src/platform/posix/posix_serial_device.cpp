@@ -1,6 +1,5 @@
 #include "platform/posix/posix_serial_device.h"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
@@ -13,6 +12,7 @@
 #include <optional>
 #include <utility>
 
+#include "platform/posix/port_holders.h"
 #include "platform/posix/state_folder.h"
 
 namespace varnholt {
@@ -95,28 +95,27 @@ PosixSerialDevice::~PosixSerialDevice() {
 }
 
 bool PosixSerialDevice::Open(int portNumber, int baudRate, int dataBits, int stopBits) {
-    const std::filesystem::path link = PortLinkPath(stateFolder_, portNumber);
-    const int fd = ::open(link.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    // Exclusive, so that no other user program (a terminal) writes into an upgrade; root's, such
+    // as ModemManager, are not held off: the udev rule keeps that one away.
+    dev_t device = 0;
+    const int fd = OpenExclusive(PortLinkPath(stateFolder_, portNumber), device);
     if (fd < 0) {
         return false;
     }
-    // Exclusive, so that no other user program (a terminal) writes into an upgrade; root's, such
-    // as ModemManager, are not held off: the udev rule keeps that one away.
-    if (ioctl(fd, TIOCEXCL) != 0 || !ConfigureRaw(fd, baudRate, dataBits, stopBits)) {
-        ::close(fd);
+    if (!ConfigureRaw(fd, baudRate, dataBits, stopBits)) {
+        CloseExclusive(fd, device);
         return false;
     }
     // Whatever the peer wrote while no one had the device open is stale.
     tcflush(fd, TCIOFLUSH);
     fd_ = fd;
+    device_ = device;
     return true;
 }
 
 void PosixSerialDevice::Close() {
     tcflush(fd_, TCIOFLUSH);
-    // The flag outlives this descriptor while a peer holds the device open (a pty's other side).
-    ioctl(fd_, TIOCNXCL);
-    ::close(fd_);
+    CloseExclusive(fd_, device_);
     fd_ = -1;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <memory>
 
@@ -30,6 +32,7 @@ class PosixSerialDevice : public SerialDevice {
     std::filesystem::path stateFolder_;
     Clock& clock_;
     int fd_ = -1;
+    dev_t device_ = 0;
 };
 
 class PosixSerialDeviceFactory : public SerialDeviceFactory {
