@@ -19,6 +19,7 @@ PtyPair::PtyPair(const std::filesystem::path& stateFolder, int portNumber) {
     if (openpty(&master_, &slave_, slaveName, &raw, nullptr) != 0) {
         throw std::runtime_error("openpty failed");
     }
+    slavePath_ = slaveName;
     std::filesystem::create_directories(stateFolder / "ports");
     std::filesystem::create_symlink(slaveName,
                                     stateFolder / "ports" / ("com" + std::to_string(portNumber)));
@@ -66,6 +67,12 @@ uint32_t PtyPair::QueuedAtSlave() const {
 bool PtyPair::SlaveIsExclusive() const {
     int exclusive = 0;
     return ioctl(slave_, TIOCGEXCL, &exclusive) == 0 && exclusive != 0;
+}
+
+void PtyPair::HoldExclusively(bool hold) {
+    if (ioctl(slave_, hold ? TIOCEXCL : TIOCNXCL) != 0) {
+        throw std::runtime_error("TIOCEXCL on the pty slave failed");
+    }
 }
 
 }  // namespace varnholt

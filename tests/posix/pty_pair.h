@@ -22,10 +22,14 @@ class PtyPair {
     uint32_t QueuedAtSlave() const;
     // Whether someone has claimed the terminal exclusively (TIOCEXCL).
     bool SlaveIsExclusive() const;
+    // Claims it the way another program would, or lets go of it.
+    void HoldExclusively(bool hold);
+    const std::filesystem::path& SlavePath() const { return slavePath_; }
 
   private:
     int master_ = -1;
     int slave_ = -1;  // held open so that the master never sees a hang-up between port openings
+    std::filesystem::path slavePath_;
 };
 
 }  // namespace varnholt

@@ -6,17 +6,20 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "link/service_code.h"
 #include "platform/posix/linux_port_checks.h"
 #include "platform/posix/posix_registry.h"
+#include "platform/posix/posix_serial_device.h"
 #include "platform/posix/state_folder.h"
 #include "platform/posix/usb_port_publisher.h"
 #include "platform/posix/usb_port_watch.h"
 #include "platform/posix/usb_serial_interfaces.h"
 #include "platform/virtual_clock.h"
 #include "posix/fake_sysfs.h"
+#include "posix/pty_pair.h"
 #include "posix/sim_program.h"
 #include "support/temp_folder.h"
 #include "worker/modem_ports.h"
@@ -227,7 +230,34 @@ TEST_F(UsbPortDiscoveryTest, WatchPublishesEveryRoundAndSaysEachProblemOnce) {
     EXPECT_NE(notices[0].find("ModemManager"), std::string::npos) << notices[0];
 }
 
-// Root may open anything, so the check runs as nobody in a child process.
+// Root may open anything and past any exclusive hold, so such checks run as nobody in a child
+// process. Returns the child's wait status; what it wrote goes to `output`.
+int RunAsNobody(const std::function<std::string()>& body, std::string& output) {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) {
+        return -1;
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
+            _exit(3);
+        }
+        const std::string found = body();
+        _exit(write(pipeEnds[1], found.data(), found.size()) == static_cast<ssize_t>(found.size())
+                  ? 0
+                  : 4);
+    }
+    close(pipeEnds[1]);
+    char chunk[512];
+    for (ssize_t got; (got = read(pipeEnds[0], chunk, sizeof chunk)) > 0;) {
+        output.append(chunk, static_cast<size_t>(got));
+    }
+    close(pipeEnds[0]);
+    int status = -1;
+    waitpid(child, &status, 0);
+    return status;
+}
+
 TEST_F(UsbPortDiscoveryTest, PortsAndDevicesWithoutAccessNameTheFix) {
     PlugModem("1-2", {"ttyUSB0", "ttyUSB1"});
     sysfs_.AddDevice("1-3", "05c6", "2000", 7);  // the modem as a CD-ROM, which the re-plug resets
@@ -239,33 +269,19 @@ TEST_F(UsbPortDiscoveryTest, PortsAndDevicesWithoutAccessNameTheFix) {
                            root_.Path() / "udev"};
     const auto interfaces = Interfaces();
 
-    int pipeEnds[2];
-    ASSERT_EQ(pipe(pipeEnds), 0);
-    const pid_t child = fork();
-    if (child == 0) {
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
-            _exit(3);
-        }
-        std::string found;
-        for (const auto& problem : CheckModemPorts(interfaces, roots)) {
-            found += problem.text + "\n";
-        }
-        for (const auto& problem : CheckReplugAccess(kVendor, 0x2000, roots)) {
-            found += problem.text + "\n";
-        }
-        _exit(write(pipeEnds[1], found.data(), found.size()) == static_cast<ssize_t>(found.size())
-                  ? 0
-                  : 4);
-    }
-    close(pipeEnds[1]);
     std::string text;
-    char chunk[512];
-    for (ssize_t got; (got = read(pipeEnds[0], chunk, sizeof chunk)) > 0;) {
-        text.append(chunk, static_cast<size_t>(got));
-    }
-    close(pipeEnds[0]);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+    const int status = RunAsNobody(
+        [&] {
+            std::string found;
+            for (const auto& problem : CheckModemPorts(interfaces, roots)) {
+                found += problem.text + "\n";
+            }
+            for (const auto& problem : CheckReplugAccess(kVendor, 0x2000, roots)) {
+                found += problem.text + "\n";
+            }
+            return found;
+        },
+        text);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     std::filesystem::permissions(root_.Path(), std::filesystem::perms(0700));
 
@@ -275,6 +291,76 @@ TEST_F(UsbPortDiscoveryTest, PortsAndDevicesWithoutAccessNameTheFix) {
     EXPECT_NE(text.find("001/007: permission denied. The upgrade goes on without re-plugging"),
               std::string::npos)
         << text;
+}
+
+// The modem's ports are ptys here, reached through its /dev nodes. Another program's exclusive
+// hold is said once while it lasts and again when the port is taken anew; this process's own
+// hold, which refuses a second open the same way, never.
+TEST_F(UsbPortDiscoveryTest, PortHeldByAnotherProgramIsNamedOncePerHold) {
+    PtyPair diag(root_.Path() / "pty", 0);
+    PtyPair at(root_.Path() / "pty", 1);
+    PlugModem("1-2", {"ttyUSB0", "ttyUSB1"});
+    for (const auto& [tty, pty] : {std::pair{"ttyUSB0", &diag}, std::pair{"ttyUSB1", &at}}) {
+        std::filesystem::remove(sysfs_.Dev() / tty);
+        std::filesystem::create_symlink(pty->SlavePath(), sysfs_.Dev() / tty);
+        chmod(pty->SlavePath().c_str(), 0666);
+    }
+    std::filesystem::permissions(root_.Path(), std::filesystem::perms(0755));
+    std::filesystem::permissions(state_.Path(), std::filesystem::perms(0777));
+    const LinuxRoots roots{sysfs_.Sys(), sysfs_.Dev(), root_.Path() / "proc",
+                           root_.Path() / "udev"};
+
+    std::string output;
+    const int status = RunAsNobody(
+        [&] {
+            std::vector<std::string> notices;
+            UsbPortWatch watch(
+                clock_, roots, UsbPortPublisher(state_.Path(), sysfs_.Dev(), {}, kVendor),
+                {kVendor, 0x2000}, [&](const std::string& text) { notices.push_back(text); });
+            watch.Refresh();  // COM40 is the DIAG port, COM41 the AT port
+            PosixSerialDevice search(state_.Path(), clock_);
+            PosixSerialDevice job(state_.Path(), clock_);
+            PosixSerialDevice again(state_.Path(), clock_);
+            std::string log;
+            auto round = [&](const char* what, SerialDevice& device, int port) {
+                const bool opened = device.Open(port, 115200, 8, 1);
+                watch.Refresh();
+                log += std::string(what) + (opened ? ": opened, " : ": refused, ") +
+                       std::to_string(notices.size()) + " said\n";
+                if (opened) {
+                    device.Close();
+                }
+            };
+            diag.HoldExclusively(true);
+            round("terminal holds DIAG", search, 40);
+            round("next round", search, 40);
+            log += job.Open(41, 115200, 8, 1) ? "job holds AT\n" : "job refused\n";
+            round("AT again", again, 41);
+            diag.HoldExclusively(false);
+            round("terminal closed", search, 40);
+            diag.HoldExclusively(true);
+            round("terminal back", search, 40);
+            for (const std::string& text : notices) {
+                log += "notice: " + text + "\n";
+            }
+            return log;
+        },
+        output);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    std::filesystem::permissions(root_.Path(), std::filesystem::perms(0700));
+
+    const std::string node = (sysfs_.Dev() / "ttyUSB0").string();
+    const std::string held = "Cannot open the modem's port " + node + ": another program holds it";
+    EXPECT_EQ(output.substr(0, output.find("notice: ")),
+              "terminal holds DIAG: refused, 1 said\n"
+              "next round: refused, 1 said\n"
+              "job holds AT\n"
+              "AT again: refused, 1 said\n"
+              "terminal closed: opened, 1 said\n"
+              "terminal back: refused, 2 said\n");
+    EXPECT_EQ(output.find("ttyUSB1"), std::string::npos) << output;
+    EXPECT_NE(output.find("notice: " + held), std::string::npos) << output;
+    EXPECT_NE(output.find("fuser -v " + node), std::string::npos) << output;
 }
 
 }  // namespace

@@ -1,11 +1,15 @@
 #include "platform/posix/linux_port_checks.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <fstream>
+#include <map>
+#include <set>
 #include <system_error>
 
+#include "platform/posix/port_holders.h"
 #include "replug/usb_devices_linux.h"
 
 namespace varnholt {
@@ -82,6 +86,34 @@ std::vector<PortProblem> CheckModemPorts(const std::vector<UsbSerialInterface>& 
                  ", which can break an upgrade. Stop it while upgrading (sudo systemctl stop "
                  "ModemManager), or " +
                  kRuleHint + "."});
+    }
+    return problems;
+}
+
+std::vector<PortProblem> CheckHeldPorts(const std::vector<UsbSerialInterface>& interfaces,
+                                        const LinuxRoots& roots) {
+    std::map<dev_t, std::string> nodes;
+    for (const UsbSerialInterface& interface : interfaces) {
+        const std::string node = (roots.dev / interface.tty).string();
+        struct stat status {};
+        if (stat(node.c_str(), &status) == 0 && S_ISCHR(status.st_mode)) {
+            nodes.emplace(status.st_rdev, node);
+        }
+    }
+    std::set<dev_t> present;
+    for (const auto& [device, node] : nodes) {
+        present.insert(device);
+    }
+    std::vector<PortProblem> problems;
+    for (const dev_t device : HeldByOtherPrograms(present)) {
+        const std::string& node = nodes.at(device);
+        problems.push_back({PortProblemKind::PortHeldElsewhere,
+                            "Cannot open the modem's port " + node +
+                                ": another program holds it, often a terminal program such as "
+                                "screen or minicom. Close that program; fuser -v " +
+                                node +
+                                " shows which one it is (with sudo when another user runs it).",
+                            node});
     }
     return problems;
 }

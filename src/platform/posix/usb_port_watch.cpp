@@ -77,6 +77,7 @@ void UsbPortWatch::Refresh() {
     for (const PortProblem& problem : CheckModemPorts(interfaces, roots_)) {
         Say(problem);
     }
+    SayHeldPorts(CheckHeldPorts(interfaces, roots_));
     for (const PortProblem& problem : CheckReplugAccess(replug_.vendor, replug_.product, roots_)) {
         Say(problem);
     }
@@ -86,6 +87,18 @@ void UsbPortWatch::Say(const PortProblem& problem) {
     if (said_.insert(problem.kind).second) {
         notice_(problem.text);
     }
+}
+
+void UsbPortWatch::SayHeldPorts(const std::vector<PortProblem>& problems) {
+    // Said when a port is taken, again only once it was free in between.
+    std::set<std::string> held;
+    for (const PortProblem& problem : problems) {
+        if (heldPorts_.count(problem.port) == 0) {
+            notice_(problem.text);
+        }
+        held.insert(problem.port);
+    }
+    heldPorts_ = std::move(held);
 }
 
 bool StartPortPublishing(Clock& clock, const std::string& replugDeviceText,

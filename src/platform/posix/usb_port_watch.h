@@ -2,7 +2,9 @@
 
 #include <atomic>
 #include <set>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/port_publishing.h"
 #include "platform/posix/linux_port_checks.h"
@@ -28,6 +30,7 @@ class UsbPortWatch : public PortPublishing {
 
   private:
     void Say(const PortProblem& problem);
+    void SayHeldPorts(const std::vector<PortProblem>& problems);
 
     Clock& clock_;
     const LinuxRoots roots_;
@@ -35,6 +38,7 @@ class UsbPortWatch : public PortPublishing {
     const UsbDeviceIds replug_;
     const Notice notice_;
     std::set<PortProblemKind> said_;
+    std::set<std::string> heldPorts_;
     std::string lastFailure_;
     std::atomic<bool> stopping_{false};
     std::thread thread_;
