@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <map>
 #include <mutex>
 
@@ -13,8 +14,24 @@ namespace varnholt {
 namespace {
 
 struct Holds {
+    void CountLocked(dev_t device, int change) {
+        if (change > 0) {
+            ++counted;
+        }
+        if ((own[device] += change) == 0) {
+            own.erase(device);
+        }
+    }
+    void Count(dev_t device, int change) {
+        std::lock_guard<std::mutex> lock(mutex);
+        CountLocked(device, change);
+    }
+
     std::mutex mutex;
-    std::map<dev_t, int> own;  // open descriptors per device; root may open one twice
+    // Descriptors per device, open or being opened; root may open a port twice.
+    std::map<dev_t, int> own;
+    // Goes up with every count: an open that sees it unchanged saw no other of ours begin.
+    uint64_t counted = 0;
     std::set<dev_t> heldElsewhere;
 };
 
@@ -36,35 +53,63 @@ bool DeviceOf(const std::filesystem::path& path, dev_t& device) {
 }  // namespace
 
 int OpenExclusive(const std::filesystem::path& path, dev_t& device) {
-    Holds& holds = TheHolds();
-    // Opening, claiming and counting happen as one step for every opener in the process, so that a
-    // refusal caused by a hold of our own always finds that hold counted.
-    std::lock_guard<std::mutex> lock(holds.mutex);
+    // Each open of ours is counted from before the open until after the close, without holding
+    // the lock across either (a USB device's open can take a while). A refusal is another
+    // program's only when none of ours was counted on that device as the open began and none
+    // began meanwhile. A port is a terminal, so anything but a character device is refused before
+    // it is opened.
     dev_t before = 0;
-    const bool knownBefore = DeviceOf(path, before);
+    if (!DeviceOf(path, before)) {
+        errno = ENOTTY;
+        return -1;
+    }
+    Holds& holds = TheHolds();
+    bool oursAlready;
+    uint64_t countedAtStart;
+    {
+        std::lock_guard<std::mutex> lock(holds.mutex);
+        oursAlready = holds.own.count(before) != 0;
+        holds.CountLocked(before, +1);
+        countedAtStart = holds.counted;
+    }
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         const int cause = errno;
         // The publisher may relink the port meanwhile: a refusal counts only for the device that
         // the link led to before and after it.
         dev_t after = 0;
-        if (cause == EBUSY && knownBefore && DeviceOf(path, after) && after == before &&
-            holds.own.count(before) == 0) {
+        const bool sameDevice = DeviceOf(path, after) && after == before;
+        std::lock_guard<std::mutex> lock(holds.mutex);
+        if (cause == EBUSY && sameDevice && !oursAlready && holds.counted == countedAtStart) {
             holds.heldElsewhere.insert(before);
         }
+        holds.CountLocked(before, -1);
         errno = cause;
         return -1;
     }
     struct stat status {};
-    if (fstat(fd, &status) != 0 || ioctl(fd, TIOCEXCL) != 0) {
+    if (fstat(fd, &status) != 0) {
         const int cause = errno;
         ::close(fd);
+        holds.Count(before, -1);
         errno = cause;
         return -1;
     }
     device = status.st_rdev;
-    ++holds.own[device];
-    holds.heldElsewhere.erase(device);
+    {
+        // The count moves before the claim: until TIOCEXCL no open is refused on our account.
+        std::lock_guard<std::mutex> lock(holds.mutex);
+        holds.CountLocked(before, -1);
+        holds.CountLocked(device, +1);
+        holds.heldElsewhere.erase(device);
+    }
+    if (ioctl(fd, TIOCEXCL) != 0) {
+        const int cause = errno;
+        ::close(fd);
+        holds.Count(device, -1);
+        errno = cause;
+        return -1;
+    }
     return fd;
 }
 
@@ -72,12 +117,7 @@ void CloseExclusive(int fd, dev_t device) {
     // The flag outlives this descriptor while a peer holds the device open (a pty's other side).
     ioctl(fd, TIOCNXCL);
     ::close(fd);
-    // Counted off only now: until the close, a refused open may still be our own doing.
-    Holds& holds = TheHolds();
-    std::lock_guard<std::mutex> lock(holds.mutex);
-    if (auto own = holds.own.find(device); own != holds.own.end() && --own->second == 0) {
-        holds.own.erase(own);
-    }
+    TheHolds().Count(device, -1);
 }
 
 std::set<dev_t> HeldByOtherPrograms(const std::set<dev_t>& present) {
