@@ -127,7 +127,12 @@ std::optional<uint64_t> SimulatedModem::NextEvent(uint64_t now) const {
     consider(goneAt_);
     consider(backAt_);
     for (const ModemPort* port : {&diag_, &at_}) {
-        if (auto arrival = port->output.upper_bound(now); arrival != port->output.end()) {
+        // A reply whose time passed while the host's last bytes were handled, not read out yet, is
+        // due at once: a transport that took the next reply's time, or none, would hold it back.
+        if (const std::optional<uint64_t> first = port->NextArrival();
+            first && *first <= now && port->opened) {
+            next = now;
+        } else if (auto arrival = port->output.upper_bound(now); arrival != port->output.end()) {
             consider(arrival->first);
         }
     }

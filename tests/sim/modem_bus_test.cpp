@@ -80,7 +80,8 @@ TEST(ModemBusTest, RestartFaultsKeepTheModemAwayOrRenumberIt) {
 }
 
 // A transport sleeps until the bus has something due: nothing at all while the modem idles, the
-// reply's arrival after a request, the ports going and coming back after a reset.
+// reply's arrival after a request (at once when that time has passed unread), the ports going and
+// coming back after a reset.
 TEST(ModemBusTest, TellsWhenItsNextEventIsDue) {
     SimHarness sim;
     sim.bus.AddModem({.replyLatencyMs = 2, .restartMs = 5000});
@@ -89,11 +90,12 @@ TEST(ModemBusTest, TellsWhenItsNextEventIsDue) {
     diag->Write(kResetRequest.data(), static_cast<uint32_t>(kResetRequest.size()),
                 SerialDevice::Purge::InputAndOutput);
     EXPECT_EQ(sim.bus.TimeToNextEvent(), 2u) << "the reply";
-    sim.clock.Sleep(2);
+    sim.clock.Sleep(3);
+    EXPECT_EQ(sim.bus.TimeToNextEvent(), 0u) << "the reply, its time passed before it was read";
     EXPECT_EQ(SimHarness::ReadAll(*diag), kResetRequest);
-    EXPECT_EQ(sim.bus.TimeToNextEvent(), 100u) << "the ports going away";
+    EXPECT_EQ(sim.bus.TimeToNextEvent(), 99u) << "the ports going away";
     const uint64_t before = sim.bus.PortGeneration();
-    sim.clock.Sleep(100);
+    sim.clock.Sleep(99);
     EXPECT_NE(sim.bus.PortGeneration(), before);
     EXPECT_EQ(sim.bus.TimeToNextEvent(), 5000u) << "the ports coming back";
     sim.clock.Sleep(5000);
