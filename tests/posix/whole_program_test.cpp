@@ -2,8 +2,10 @@
 // leaves behind after its jobs (descriptors, threads, port handles), and that the service code it
 // is given shows in nothing it writes, shows or prints.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -42,6 +44,17 @@ Census TakeCensus() {
     return {CountEntries("/proc/self/fd"), CountEntries("/proc/self/task")};
 }
 
+// A joined thread stays listed for a moment, until the kernel has let it go: the census is taken
+// again, for up to a second, until it shows what is expected.
+Census CensusSettledAt(const Census& expected) {
+    Census census = TakeCensus();
+    for (int tries = 0; tries < 1000 && !(census == expected); ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        census = TakeCensus();
+    }
+    return census;
+}
+
 // The program's tests, and how many of the modem's present ports someone holds open: those the
 // bus refuses.
 class WholeProgramTest : public WholeProgramFixture {
@@ -60,8 +73,14 @@ class WholeProgramTest : public WholeProgramFixture {
 };
 
 TEST_F(WholeProgramTest, ASuccessfulUpgradeLeavesNoDescriptorThreadOrPortBehind) {
-    // ThreadSanitizer starts a thread of its own with the process's first one.
-    std::thread([] {}).join();
+    // ThreadSanitizer starts a thread of its own with the process's first one, which, joined, is
+    // not counted.
+    pid_t first = 0;
+    std::thread([&first] { first = gettid(); }).join();
+    const fs::path firstTask = "/proc/self/task/" + std::to_string(first);
+    for (int tries = 0; tries < 1000 && fs::exists(firstTask); ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     const Census beforeProgram = TakeCensus();
     Open();
     const size_t heldBefore = HeldPorts();
@@ -74,7 +93,7 @@ TEST_F(WholeProgramTest, ASuccessfulUpgradeLeavesNoDescriptorThreadOrPortBehind)
     EXPECT_EQ(HeldPorts(), heldBefore) << "the modem's new ports, as the old ones were";
 
     Close();
-    EXPECT_EQ(TakeCensus(), beforeProgram);
+    EXPECT_EQ(CensusSettledAt(beforeProgram), beforeProgram);
     EXPECT_EQ(HeldPorts(), 0u);
 }
 
