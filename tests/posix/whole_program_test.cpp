@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -44,15 +45,17 @@ Census TakeCensus() {
     return {CountEntries("/proc/self/fd"), CountEntries("/proc/self/task")};
 }
 
-// A joined thread stays listed for a moment, until the kernel has let it go: the census is taken
-// again, for up to a second, until it shows what is expected.
-Census CensusSettledAt(const Census& expected) {
-    Census census = TakeCensus();
-    for (int tries = 0; tries < 1000 && !(census == expected); ++tries) {
+// A joined thread stays listed for a moment, until the kernel has let it go: looks again, for up
+// to a second, until `settled` holds.
+void AwaitTheKernel(const std::function<bool()>& settled) {
+    for (int tries = 0; tries < 1000 && !settled(); ++tries) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        census = TakeCensus();
     }
-    return census;
+}
+
+Census CensusSettledAt(const Census& expected) {
+    AwaitTheKernel([&] { return TakeCensus() == expected; });
+    return TakeCensus();
 }
 
 // The program's tests, and how many of the modem's present ports someone holds open: those the
@@ -78,9 +81,7 @@ TEST_F(WholeProgramTest, ASuccessfulUpgradeLeavesNoDescriptorThreadOrPortBehind)
     pid_t first = 0;
     std::thread([&first] { first = gettid(); }).join();
     const fs::path firstTask = "/proc/self/task/" + std::to_string(first);
-    for (int tries = 0; tries < 1000 && fs::exists(firstTask); ++tries) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    AwaitTheKernel([&] { return !fs::exists(firstTask); });
     const Census beforeProgram = TakeCensus();
     Open();
     const size_t heldBefore = HeldPorts();
