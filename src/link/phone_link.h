@@ -159,6 +159,7 @@ class PhoneLink {
     bool ReplyIsForRequestedItem();
     bool SendStreamHello(uint8_t tries, uint32_t timeoutMs);
     bool StreamSend(uint32_t windowMs);
+    bool Unacknowledged(uint32_t elapsedMs);
     // Checks count bytes of streaming replies, taken in pieces that fit the reply buffer from
     // read(buffer, maxLength).
     template <typename Read>

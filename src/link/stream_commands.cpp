@@ -136,8 +136,9 @@ bool PhoneLink::StreamReset() {
 }
 
 // Sends once and does not wait for this block's acknowledgement: whatever replies have queued up
-// (also late ones of earlier blocks, kept by WriteKeepInput) are checked, and only damaged or error
-// replies fail.
+// (also late ones of earlier blocks, kept by WriteKeepInput) are checked, and damaged or error
+// replies fail. A window in which nothing at all arrived fails too: a programmer that went silent
+// has not written the block, and counting it written would close an image with a hole in it.
 bool PhoneLink::StreamSend(uint32_t windowMs) {
     BuildFrame();
     const uint32_t frameLength = static_cast<uint32_t>(frameLength_);
@@ -149,6 +150,9 @@ bool PhoneLink::StreamSend(uint32_t windowMs) {
     }
     if (pacing_.mode == PacingMode::Design) {
         const SettledInput input = WaitForSettledInput(port_, clock_, kStreamPolls, windowMs);
+        if (input.count == 0) {
+            return Unacknowledged(input.elapsedMs);
+        }
         lastError_ = FormatText("time is %d(ms)", static_cast<int>(input.elapsedMs));
         return CheckStreamInput(input.count, [this](uint8_t* buffer, uint32_t maxLength) {
             return port_.Read(buffer, maxLength);
@@ -158,8 +162,11 @@ bool PhoneLink::StreamSend(uint32_t windowMs) {
     // whatever follows a closing flag: the reply is taken at its flag, with no quiet gap.
     const FramedReply reply = CollectFramedReply(
         port_, clock_, {true, kStreamPolls, 0, windowMs, kMaxStreamInput}, collected_);
-    lastError_ = FormatText("time is %d(ms)", static_cast<int>(reply.elapsedMs));
     const size_t count = collected_.size();
+    if (count == 0) {
+        return Unacknowledged(reply.elapsedMs);
+    }
+    lastError_ = FormatText("time is %d(ms)", static_cast<int>(reply.elapsedMs));
     size_t taken = 0;
     return CheckStreamInput(static_cast<uint32_t>(count), [&](uint8_t* buffer, uint32_t maxLength) {
         const size_t part = std::min<size_t>(maxLength, count - taken);
@@ -167,6 +174,12 @@ bool PhoneLink::StreamSend(uint32_t windowMs) {
         taken += part;
         return static_cast<uint32_t>(part);
     });
+}
+
+bool PhoneLink::Unacknowledged(uint32_t elapsedMs) {
+    lastError_ = FormatText("the Phone did not acknowledge the block within %d(ms)",
+                            static_cast<int>(elapsedMs));
+    return false;
 }
 
 // Reads in pieces that fit the reply buffer. Where a piece ends has no meaning: the stream is split

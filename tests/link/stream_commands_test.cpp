@@ -50,7 +50,12 @@ TEST_P(StreamSendTest, JudgesTheRepliesThatArrived) {
 INSTANTIATE_TEST_SUITE_P(
     Replies, StreamSendTest,
     testing::Values(
-        StreamSendCase{"Nothing", {}, true, "time is 3015(ms)", "time is 3001(ms)"},
+        // Nothing acknowledged the block: the programmer has not written it.
+        StreamSendCase{"Nothing",
+                       {},
+                       false,
+                       "the Phone did not acknowledge the block within 3015(ms)",
+                       "the Phone did not acknowledge the block within 3001(ms)"},
         StreamSendCase{"OneAck", kAck1000, true, "time is 30(ms)", "time is 20(ms)"},
         StreamSendCase{"TwoAcksEachWithItsFlags", ConcatReplies({kAck1000, kAck1400}), true,
                        "time is 30(ms)", "time is 20(ms)"},

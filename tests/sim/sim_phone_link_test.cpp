@@ -272,7 +272,11 @@ TEST_F(SimDownloadFaultTest, StreamWriteFaults) {
         uint32_t value;
         bool written;
         std::string text;
+        bool waitedWindow = false;
     };
+    const std::string unacknowledged =
+        "Write a Block of Data to Memory Failed, Since the Phone did not acknowledge the block "
+        "within ";
     const Case cases[] = {
         {"error code", FaultAction::StreamError, 10, false,
          "Write a Block of Data to Memory Failed, Since Write-verify failed"},
@@ -281,8 +285,8 @@ TEST_F(SimDownloadFaultTest, StreamWriteFaults) {
         {"corrupted crc", FaultAction::CorruptCrc, 0, false,
          "Write a Block of Data to Memory Failed, Since the Received Data is Wrong with CRC "
          "Checksum"},
-        {"missing acknowledgement", FaultAction::DropReply, 0, true, "time is "},
-        {"late acknowledgement", FaultAction::Delay, 3500, true, "time is "},
+        {"missing acknowledgement", FaultAction::DropReply, 0, false, unacknowledged, true},
+        {"late acknowledgement", FaultAction::Delay, 3500, false, unacknowledged, true},
     };
     uint32_t address = 0;
     for (const auto& c : cases) {
@@ -290,14 +294,14 @@ TEST_F(SimDownloadFaultTest, StreamWriteFaults) {
         modem_->AddFault({.kind = RequestKind::StreamWrite, .action = c.action, .value = c.value});
         EXPECT_EQ(WriteBlock(address), c.written);
         EXPECT_EQ(link_.LastError().substr(0, c.text.size()), c.text);
-        if (c.written) {
+        if (c.waitedWindow) {
             // No acknowledgement within the window: it ran its whole 3000 ms.
             EXPECT_GE(std::stoi(link_.LastError().substr(c.text.size())), 3000);
         }
         address += 16;
         sim_.clock.Sleep(1000);
     }
-    // A late acknowledgement arrives with a later block's; both are accepted.
+    // A late acknowledgement arrives with a later block's and is accepted with it.
     EXPECT_TRUE(WriteBlock(address)) << link_.LastError();
 }
 

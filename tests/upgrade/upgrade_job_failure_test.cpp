@@ -173,6 +173,16 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     NvRestoreMode::RfAndImei, kProgrammingFailed, Outcome::ProgrammingFailed,
                     Reset::Stream, true, true},
+        // Blocks the programmer never acknowledged are not written: the image fails.
+        FailureCase{"BlocksNeverAcknowledged",
+                    [](auto& t) {
+                        t.AddFault({.kind = RequestKind::StreamWrite,
+                                    .first = 10,
+                                    .times = 40,
+                                    .action = FaultAction::Silence});
+                    },
+                    NvRestoreMode::RfAndImei, kProgrammingFailed, Outcome::ProgrammingFailed,
+                    Reset::Stream, true, true},
         FailureCase{"StopDuringTheModemSoftware",
                     [](auto& t) { t.OnLog("Download software...", [&t] { t.StopLine(); }); },
                     NvRestoreMode::RfAndImei, kProgrammingFailed, Outcome::ProgrammingFailed,
