@@ -17,7 +17,7 @@ namespace {
 
 constexpr uint32_t kLoadAddress = 0x00800000;
 // With the command code, address and length this fills a 1024-byte DLOAD payload.
-constexpr uint32_t kBlockSize = 1017;
+constexpr uint32_t kRamWriteBlockSize = 1017;
 
 // The whole file is read at once, so that nothing written to it during the load can mix two
 // versions in the modem's RAM.
@@ -45,8 +45,8 @@ bool LoadBootProgrammer(LineContext& context) {
     uint32_t offset = 0;
     while (true) {
         const uint32_t remaining = static_cast<uint32_t>(image.size()) - offset;
-        const bool cut = remaining > kBlockSize;
-        const uint32_t length = cut ? kBlockSize : remaining;
+        const bool cut = remaining > kRamWriteBlockSize;
+        const uint32_t length = cut ? kRamWriteBlockSize : remaining;
         static constexpr uint8_t kNoData = 0;
         const uint8_t* data = image.empty() ? &kNoData : image.data() + offset;
         if (!link.DloadWrite(data, kLoadAddress + offset, static_cast<uint16_t>(length))) {

@@ -4,7 +4,7 @@
 #include <iostream>
 #include <memory>
 
-#include "frontend/cli/nv_command.h"
+#include "commands/nv_command.h"
 #include "frontend/cli/terminal_options.h"
 #include "frontend/cli/terminal_session.h"
 #include "frontend/program_start.h"

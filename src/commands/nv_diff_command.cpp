@@ -2,8 +2,8 @@
 #include <utility>
 #include <vector>
 
+#include "commands/nv_file_commands.h"
 #include "nv/nv_backup_contents.h"
-#include "nv/nv_file_commands.h"
 
 namespace varnholt {
 namespace {

@@ -1,7 +1,7 @@
 #include <cstdio>
 
+#include "commands/nv_file_commands.h"
 #include "nv/nv_backup_contents.h"
-#include "nv/nv_file_commands.h"
 
 namespace varnholt {
 namespace {

@@ -1,5 +1,5 @@
+#include "commands/nv_file_commands.h"
 #include "nv/nv_backup_contents.h"
-#include "nv/nv_file_commands.h"
 #include "nv/nv_item_list.h"
 
 namespace varnholt {

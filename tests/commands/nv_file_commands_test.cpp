@@ -1,4 +1,4 @@
-#include "nv/nv_file_commands.h"
+#include "commands/nv_file_commands.h"
 
 #include <gtest/gtest.h>
 

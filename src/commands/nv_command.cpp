@@ -1,10 +1,10 @@
-#include "frontend/cli/nv_command.h"
+#include "commands/nv_command.h"
 
 #include <CLI/CLI.hpp>
 
 #include <iostream>
 
-#include "nv/nv_file_commands.h"
+#include "commands/nv_file_commands.h"
 #include "platform/real_clock.h"
 #include "platform/system_local_time.h"
 #include "platform/system_platform.h"

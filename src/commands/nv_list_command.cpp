@@ -7,8 +7,8 @@
 #include <system_error>
 #include <vector>
 
+#include "commands/nv_file_commands.h"
 #include "nv/nv_backup_contents.h"
-#include "nv/nv_file_commands.h"
 #include "platform/utf8_path.h"
 
 namespace fs = std::filesystem;
