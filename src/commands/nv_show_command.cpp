@@ -1,27 +1,11 @@
 #include <cstdio>
 
 #include "commands/nv_file_commands.h"
+#include "log/json_string.h"
 #include "nv/nv_backup_contents.h"
 
 namespace varnholt {
 namespace {
-
-std::string JsonString(const std::string& text) {
-    std::string quoted = "\"";
-    for (unsigned char c : text) {
-        if (c == '"' || c == '\\') {
-            quoted += '\\';
-            quoted += static_cast<char>(c);
-        } else if (c < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-            quoted += escaped;
-        } else {
-            quoted += static_cast<char>(c);
-        }
-    }
-    return quoted + "\"";
-}
 
 std::string EndMarkerText(const InspectedNvFile& file) {
     if (std::optional<size_t> end = file.EndPosition()) {

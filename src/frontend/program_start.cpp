@@ -9,6 +9,7 @@
 
 #include "link/pacing.h"
 #include "platform/folder_setting_notices.h"
+#include "platform/host_name.h"
 #include "platform/utf8_path.h"
 #include "worker/replug_device.h"
 
@@ -31,6 +32,25 @@ bool ReadProgramSettings(ProgramSettings& settings, std::string& reason) {
     return vendorId.has_value();
 }
 
+// The station's records beside its NV backups, also sent to the server that VARNHOLT_RECORDS_URL
+// names. A server that cannot be used is told and the records stay on the station.
+std::unique_ptr<RunRecords> MakeRunRecords(const SystemPlatform& system,
+                                           const PortPublishing::Notice& notice) {
+    RunRecordsSettings settings{.databasePath = system.nvFolder + "records.sqlite",
+                                .station = HostName(),
+                                .programVersion = VARNHOLT_VERSION,
+                                .notice = notice,
+                                .server = nullptr};
+    if (const char* url = std::getenv("VARNHOLT_RECORDS_URL"); url != nullptr && *url != '\0') {
+        std::string error;
+        settings.server = MakeRecordServer(url, error);
+        if (!settings.server) {
+            notice(error + "; the records stay on the station.");
+        }
+    }
+    return std::make_unique<RunRecords>(std::move(settings));
+}
+
 }  // namespace
 
 ProgramBasis::ProgramBasis(const ProgramOptions& options)
@@ -45,17 +65,28 @@ bool ProgramBasis::Start(const PortPublishing::Notice& notice, std::string& reas
     for (const std::string& text : FolderSettingNotices()) {
         notice(text);
     }
+    records = MakeRunRecords(system, notice);
     return modem.Start(ReplugDeviceText(settings.vendorId), notice, reason);
+}
+
+void ProgramBasis::SettleRecords() {
+    if (records) {
+        records->Settle();
+    }
 }
 
 std::unique_ptr<Application> MakeApplication(ProgramBasis& basis, SystemServices& services,
                                              FaceParts face) {
-    return std::make_unique<Application>(
+    auto application = std::make_unique<Application>(
         basis.clock, basis.modem.TheRegistry(), basis.modem.Devices(), basis.settings.serviceCode,
         ViewServices{face.form, face.boxes, face.processExit, *basis.system.instances,
                      services.files, services.resources, services.libraries, services.localTime,
                      basis.layout, Utf8FromPath(std::filesystem::current_path()),
                      ReplugDeviceText(basis.settings.vendorId)});
+    if (basis.records) {
+        application->Doc().Bench().AttachRunWatcher(*basis.records);
+    }
+    return application;
 }
 
 namespace {

@@ -14,6 +14,7 @@
 #include "platform/system_local_time.h"
 #include "platform/system_platform.h"
 #include "platform/system_shared_file_access.h"
+#include "records/run_records.h"
 #include "ui/application.h"
 
 namespace varnholt {
@@ -31,12 +32,16 @@ struct ProgramBasis {
     // Reads the settings, tells the notice of each folder setting that was ignored and starts
     // following the modem; false with the reason when a setting is wrong.
     bool Start(const PortPublishing::Notice& notice, std::string& reason);
+    // Before the process ends at once: the last runs' records are written.
+    void SettleRecords();
 
     RealClock clock;
     SystemPlatform system;
     const InstallLayout layout;
     ModemSource modem;
     ProgramSettings settings;
+    // Made by Start; outlives the application, whose jobs it records.
+    std::unique_ptr<RunRecords> records;
 };
 
 // What the view takes from the system beside the face's form, boxes and exit.

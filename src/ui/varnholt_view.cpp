@@ -53,6 +53,7 @@ bool CVarnholtView::InitialUpdate() {
     if (!CheckSingleInstance()) {
         return false;
     }
+    doc_.Bench().StationOpens();
     services_.form.SetTitle(std::string(UpgradeForm().title));
     if (!PrepareInstallFolder(services_.layout, services_.processExit)) {
         return false;
@@ -216,6 +217,7 @@ void CVarnholtView::LogLine(int line, const std::string& text, bool stamped) {
 }
 
 void CVarnholtView::FinishLine(int line, const std::string& text, Outcome outcome) {
+    doc_.Bench().NoteRunEnd(line, {text, outcome});
     log_.FinishLine(line, text, outcome);
 }
 

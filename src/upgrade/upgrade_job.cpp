@@ -31,6 +31,7 @@ void EndProcessWhenOtherLinesIdle(LineContext& context, ProcessExit& processExit
     while (OtherLinesBusy(context)) {
         context.Wait(kIdlePollMs);
     }
+    context.Bench().SettleRunRecords();
     processExit.Exit(kExitUpgraded, "");
 }
 
@@ -39,6 +40,7 @@ void Succeed(LineContext& context, UpgradeServices& services, uint32_t startTick
         SuccessText(ElapsedSeconds(startTick, context.Bench().TheClock().TickCount()));
     ShowLineProgress(context, 100);
     LogStatus(context, "Uppdatering klar!");
+    context.Bench().NoteRunEnd(context.Line(), {"Uppdatering klar!", std::nullopt});
     context.SetBusy(false);
     ShowSuccessBox(context.Bench().Boxes(), text);
     // After the box, so that whoever waits for the line to end (the terminal's --yes) sees the

@@ -84,6 +84,7 @@ void Workbench::RegisterJob(LineOperation operation, LineJob job) {
 bool Workbench::StartJob(int line, const std::function<void()>& onBusy, std::string* refusal) {
     LineContext& context = Line(line);
     LineJob job;
+    LineOperation operation{};
     {
         std::lock_guard lock(jobsMutex_);
         // Two jobs must never share a line's links: a stopped job runs on until it looks.
@@ -91,7 +92,8 @@ bool Workbench::StartJob(int line, const std::function<void()>& onBusy, std::str
             return false;
         }
         reporter_->SetLineState(line, LineState::Ready);
-        auto found = jobs_.find(OperationToRun(context));
+        operation = OperationToRun(context);
+        auto found = jobs_.find(operation);
         if (found == jobs_.end()) {
             return false;
         }
@@ -114,12 +116,19 @@ bool Workbench::StartJob(int line, const std::function<void()>& onBusy, std::str
     std::lock_guard lock(jobsMutex_);
     JoinEndedJobs();
     auto done = std::make_shared<std::atomic<bool>>(false);
-    std::thread thread = StartClockThread(clock_, [this, &context, run = std::move(job.run), done] {
-        HoldThreadsFor(context.Line());
-        run(context);
-        claims_.EndJob(context.Line());
-        done->store(true);
-    });
+    std::thread thread =
+        StartClockThread(clock_, [this, &context, run = std::move(job.run), done, operation] {
+            HoldThreadsFor(context.Line());
+            if (watcher_) {
+                watcher_->RunBegins(context, operation);
+            }
+            run(context);
+            if (watcher_) {
+                watcher_->RunReturns(context);
+            }
+            claims_.EndJob(context.Line());
+            done->store(true);
+        });
     jobThreads_.push_back({line, std::move(thread), std::move(done)});
     return true;
 }
@@ -159,6 +168,25 @@ void Workbench::EndLineRun(int line, Outcome outcome, bool linkInDloadMode) {
     context.SetBusy(false);
     if (search_[line]) {
         search_[line]->Resume();
+    }
+}
+
+void Workbench::StationOpens() {
+    if (watcher_) {
+        watcher_->StationOpens();
+    }
+}
+
+void Workbench::NoteRunEnd(int line, const RunEnding& ending) {
+    if (watcher_) {
+        watcher_->RunEnds(Line(line), ending);
+    }
+}
+
+void Workbench::SettleRunRecords() {
+    if (watcher_) {
+        ParkedScope parked(clock_);
+        watcher_->Settle();
     }
 }
 

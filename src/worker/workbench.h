@@ -22,6 +22,7 @@
 #include "worker/modem_claims.h"
 #include "worker/pausable_thread.h"
 #include "worker/replug_thread.h"
+#include "worker/run_watcher.h"
 
 namespace varnholt {
 
@@ -79,6 +80,14 @@ class Workbench {
     // The re-plug thread that the starter pauses; its owner keeps it alive as long as this.
     void AttachReplug(ReplugThread& replug) { replug_ = &replug; }
 
+    // Whoever keeps a record of the runs; it must outlive every job thread.
+    void AttachRunWatcher(RunWatcher& watcher) { watcher_ = &watcher; }
+    void StationOpens();
+    // The end of the line's run as it is reported, before the line is freed.
+    void NoteRunEnd(int line, const RunEnding& ending);
+    // Before the process ends: what the watcher was told is kept.
+    void SettleRunRecords();
+
   private:
     struct JobThread {
         int line;
@@ -102,6 +111,7 @@ class Workbench {
     std::array<std::unique_ptr<PausableThread>, kLineCount> search_;
     std::vector<std::unique_ptr<PausableThread>> retiredSearches_;
     ReplugThread* replug_ = nullptr;
+    RunWatcher* watcher_ = nullptr;
 };
 
 }  // namespace varnholt

@@ -31,6 +31,9 @@ void WholeProgramFixture::Open(sim::ModemConfig config) {
         ViewServices{form_, boxes_, exit_, instances_, files_, resources_, libraries_, localTime_,
                      InstallLayout{{Utf8FromPath(install_)}, "ResetUSB.so"}, Utf8FromPath(work_),
                      "USB\\Vid_05c6&Pid_2000"});
+    if (runWatcher_ != nullptr) {
+        application_->Doc().Bench().AttachRunWatcher(*runWatcher_);
+    }
     const std::string folder = Utf8FromPath(temp_.Path()) + "/";
     ASSERT_EQ(application_->NewDocument(folder, folder), "");
     ASSERT_TRUE(application_->View().InitialUpdate());

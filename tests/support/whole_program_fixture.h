@@ -68,6 +68,8 @@ class WholeProgramFixture : public testing::Test {
     MemoryResourceSource resources_;
     NoLibraries libraries_;
     FixedLocalTime localTime_;
+    // Told of every run when set before Open.
+    RunWatcher* runWatcher_ = nullptr;
     std::unique_ptr<Application> application_;
 };
 

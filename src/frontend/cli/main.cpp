@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "commands/nv_command.h"
+#include "commands/records_command.h"
 #include "frontend/cli/terminal_options.h"
 #include "frontend/cli/terminal_session.h"
 #include "frontend/program_start.h"
@@ -46,6 +47,7 @@ int Run(const TerminalOptions& options) {
     const int exitCode = session.Run(*application);
     session.CloseWindow();
     std::cout << basis.modem.Verdict() << std::flush;
+    basis.SettleRecords();
     if (session.EndsAtOnce()) {
         std::cout.flush();
         std::exit(exitCode);  // at once, as after a successful upgrade: the image set stays
@@ -60,6 +62,9 @@ int Run(const TerminalOptions& options) {
 int main(int argc, char** argv) {
     if (argc > 1 && std::string(argv[1]) == "nv") {
         return varnholt::RunNvCommand(argc - 1, argv + 1);
+    }
+    if (argc > 1 && std::string(argv[1]) == "records") {
+        return varnholt::RunRecordsCommand(argc - 1, argv + 1);
     }
     varnholt::TerminalOptions options;
     if (const std::optional<int> exitCode = varnholt::ParseTerminalOptions(argc, argv, options)) {

@@ -115,6 +115,7 @@ int RunWindow(int argc, char** argv, const ProgramOptions& options) {
     // From here on jobs that still run find the window gone and never wait for it.
     ui.Close();
     std::cout << basis.modem.Verdict() << std::flush;
+    basis.SettleRecords();
     if (processExit.Ended()) {
         std::exit(exitCode);  // at once, as after a successful upgrade: the image set stays
     }
