@@ -123,10 +123,15 @@ void TakeNvBackup(RunRecord& record, const std::string& path) {
     record.nvMissed = missed;
 }
 
+// Some file systems and runtimes keep modification times to the second or two (FAT, MinGW's
+// stat): the run's start is taken that much earlier. A run writes its backup after at least a
+// restart's wait, never within its first seconds, so no earlier backup is taken for its own.
+constexpr auto kFileTimeGrain = std::chrono::seconds(2);
+
 bool WroteSince(const std::string& path, std::filesystem::file_time_type since) {
     std::error_code error;
     const auto written = std::filesystem::last_write_time(PathFromUtf8(path), error);
-    return !error && written >= since;
+    return !error && written >= since - kFileTimeGrain;
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #include "platform/sha256.h"
 
-#include <bcrypt.h>
 #include <windows.h>
+
+#include <bcrypt.h>  // after windows.h, whose types it uses
 
 namespace varnholt {
 
