@@ -4,6 +4,11 @@
 
 namespace varnholt {
 
+bool NvStatusIsFinal(uint16_t status) {
+    return status != NV_DONE_S && status != NV_BUSY_S && status != NV_FAIL_S &&
+           status != NV_RWOPFAILED_S;
+}
+
 const char* NvStatusText(uint16_t status) {
     static constexpr std::array<const char*, 11> kTexts = {
         "",

@@ -21,6 +21,10 @@ enum NvStatus : uint16_t {
     NV_RWOPFAILED_S = 0xFFFF,
 };
 
+// Whether the modem's status for an item is one that asking again cannot change: anything but
+// success, "busy", a general failure and no answer at all.
+bool NvStatusIsFinal(uint16_t status);
+
 // The text a failure message names for a status; empty for success and unknown codes.
 const char* NvStatusText(uint16_t status);
 

@@ -49,6 +49,7 @@ class PhoneLink {
     void SetServiceCode(const ServiceCode& code) { serviceCode_ = code; }
     // The process's pacing (VARNHOLT_PACING) unless set otherwise.
     void SetPacing(const Pacing& pacing) { pacing_ = pacing; }
+    const Pacing& GetPacing() const { return pacing_; }
 
     // Engine.
     bool Transact(uint8_t tries, uint32_t timeoutMs);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "link/format_text.h"
+#include "link/nv_status.h"
 #include "nv/nv_identity.h"
 #include "nv/nv_item_list.h"
 #include "nv/prepare_nv_access.h"
@@ -17,10 +18,13 @@ constexpr int kProgressSpan = 20;
 // How many runs of missed items a failure text names.
 constexpr size_t kNamedRuns = 12;
 
-// Once the port is gone, further tries only wait for nothing.
+// Once the port is gone, further tries only wait for nothing; in fast pacing so they do after
+// a status that another read cannot change.
 void ReadItem(NvLine& nv, NvItemRecord& record) {
+    const bool fast = nv.link.GetPacing().mode == PacingMode::Fast;
     for (int attempt = 0; attempt < kReadTries; ++attempt) {
-        if (nv.link.NvRead(record.item, record.data, record.status) || nv.link.PortGone()) {
+        if (nv.link.NvRead(record.item, record.data, record.status) || nv.link.PortGone() ||
+            (fast && NvStatusIsFinal(record.status))) {
             return;
         }
         nv.clock.Sleep(kReadRetryWaitMs);

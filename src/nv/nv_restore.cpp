@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "link/format_text.h"
+#include "link/nv_status.h"
 #include "nv/nv_item_list.h"
 #include "nv/prepare_nv_access.h"
 
@@ -11,6 +12,8 @@ namespace {
 
 constexpr int kModeSwitchTries = 3;
 constexpr uint32_t kModeSwitchRetryWaitMs = 200;
+// Kept in both pacings: the modem answers a mode change before it has carried it out, and the
+// NV writes that follow need it done; no answer tells when.
 constexpr uint32_t kModeSettleMs = 1000;
 constexpr uint32_t kWriteRetryWaitMs = 100;
 constexpr int kProgressFrom = 82;
@@ -40,13 +43,17 @@ bool IsDue(const NvItemRecord& record, NvRestoreMode mode) {
 }
 
 // An item the modem calls inactive or read-only on the first write is done with; any other
-// refusal gets three more writes.
+// refusal gets three more writes, but in fast pacing none after a status that another write
+// cannot change.
 bool WriteItem(NvLine& nv, NvItemRecord& record) {
     if (nv.link.NvWrite(record.item, record.data, record.status)) {
         return true;
     }
     if (record.status == NV_NOTACTIVE_S || record.status == NV_READONLY_S) {
         return true;
+    }
+    if (nv.link.GetPacing().mode == PacingMode::Fast && NvStatusIsFinal(record.status)) {
+        return false;
     }
     if (nv.link.NvWrite(record.item, record.data, record.status)) {
         return true;

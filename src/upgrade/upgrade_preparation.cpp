@@ -14,6 +14,8 @@
 #include "worker/line_status.h"
 #include "worker/modem_control.h"
 #include "worker/modem_ports.h"
+#include "worker/modem_waits.h"
+#include "worker/restart_watch.h"
 #include "worker/try_ladder.h"
 
 namespace varnholt {
@@ -40,9 +42,9 @@ uint8_t UpgradeRun::CommandPolarity() {
     return IsListedFirmwareVersion(context_.Link(), context_.Bench().TheClock()) ? 0 : 1;
 }
 
-void UpgradeRun::SendAutorunCommand(const char* command, uint32_t waitMs) {
-    RunTries(context_, TryLadder::AfterEachFailure(3, {ReopenAt(), Wait(waitMs)}),
-             [&] { return SendAtCommand(context_, command); });
+bool UpgradeRun::SendAutorunCommand(const char* command, uint32_t waitMs) {
+    return RunTries(context_, TryLadder::AfterEachFailure(3, {ReopenAt(), Wait(waitMs)}),
+                    [&] { return SendAtCommand(context_, command); });
 }
 
 void UpgradeRun::StartTranscript() {
@@ -53,15 +55,17 @@ void UpgradeRun::StartTranscript() {
                  "\n" + "Armprg path : " + RecordText(record.flashProgrammerPath) + "\n" + "\n");
 }
 
-void UpgradeRun::KeepNvItem22() {
+bool UpgradeRun::KeepNvItem22() {
     nvItem22_.fill(0);
     uint16_t status = 0;
-    nvItem22Read_ = RunTries(context_, TryLadder::AfterEachFailure(3, {Wait(200)}),
-                             [&] { return context_.Link().NvRead(kNvItem22, nvItem22_, status); });
+    nvItem22Read_ = RunNvTries(
+        context_, TryLadder::AfterEachFailure(3, {Wait(200)}),
+        [&] { return context_.Link().NvRead(kNvItem22, nvItem22_, status); }, status);
     if (nvItem22Read_) {
         std::fill(nvItem22_.begin() + kNvItem22ClearedFrom,
                   nvItem22_.begin() + kNvItem22ClearedTo + 1, 0);
     }
+    return nvItem22Read_;
 }
 
 void UpgradeRun::SendDownloadCheck() {
@@ -106,23 +110,22 @@ std::optional<UpgradeEnd> UpgradeRun::Prepare() {
     PhoneLink& link = context_.Link();
     polarity_ = CommandPolarity();
     startTick_ = context_.Bench().TheClock().TickCount();
-    RunTries(context_, TryLadder::AfterEachFailure(3, {Wait(1000)}),
-             [&] { return link.SetOffline(); });
-    context_.Wait(500);
+    bool answered = RunTries(context_, TryLadder::AfterEachFailure(3, {Wait(1000)}),
+                             [&] { return link.SetOffline(); });
+    PauseAfterRequest(context_, answered, 500);
     ShowLineProgress(context_, 1);
     LogStatus(context_, "Change to down mode...");
-    RunTries(context_, TryLadder::AfterEachFailure(3, {Wait(1000)}),
-             [&] { return link.SetDownMode(polarity_); });
-    context_.Wait(500);
+    answered = RunTries(context_, TryLadder::AfterEachFailure(3, {Wait(1000)}),
+                        [&] { return link.SetDownMode(polarity_); });
+    PauseAfterRequest(context_, answered, 500);
     ShowLineProgress(context_, 2);
     LogStatus(context_, "Disable auto run...");
-    RunTries(context_, TryLadder::AfterEachFailure(3, {Wait(1000)}),
-             [&] { return link.SetAutorun(1 - polarity_); });
-    context_.Wait(500);
-    SendAutorunCommand("AT+KCDRUN=E", 1000);
-    context_.Wait(500);
-    SendAutorunCommand("AT+KCDRUN=8", 1000);
-    context_.Wait(500);
+    answered = RunTries(context_, TryLadder::AfterEachFailure(3, {Wait(1000)}),
+                        [&] { return link.SetAutorun(1 - polarity_); });
+    PauseAfterRequest(context_, answered, 500);
+    PauseAfterRequest(context_, SendAutorunCommand("AT+KCDRUN=E", 1000), 500);
+    PauseAfterRequest(context_, SendAutorunCommand("AT+KCDRUN=8", 1000), 500);
+    RestartWatch restart(context_);
     RunTries(context_, TryLadder::AfterEachFailure(3, {Wait(3000)}),
              [&] { return link.ResetPhone(); });
     ShowLineProgress(context_, 3);
@@ -133,7 +136,9 @@ std::optional<UpgradeEnd> UpgradeRun::Prepare() {
         if (second % 10 == 0) {
             ShowLineProgress(context_, 3 + second / 10);
         }
-        context_.Wait(1000);
+        if (WaitForModem(context_, 1000, [&] { return restart.Answers(); })) {
+            break;
+        }
     }
     LogStatus(context_, "Search modem...");
     const bool found = RunTries(context_, TryLadder::AfterEachFailure(100, {Wait(2000)}),
@@ -146,8 +151,7 @@ std::optional<UpgradeEnd> UpgradeRun::Prepare() {
              [&] { return OpenDiagPort(context_, context_.DiagPort()); });
     context_.Bench().Reporter().ShowDiagPort(context_.Line());
     StartTranscript();
-    KeepNvItem22();
-    context_.Wait(200);
+    PauseAfterRequest(context_, KeepNvItem22(), 200);
     ShowLineProgress(context_, 8);
     SendDownloadCheck();
     ShowLineProgress(context_, 10);
@@ -173,7 +177,7 @@ std::optional<UpgradeEnd> UpgradeRun::LoadProgrammer() {
         return Failure("Download armprg.bin fail!", Outcome::ProgrammingFailed);
     }
     ShowLineProgress(context_, 32);
-    context_.Wait(500);
+    PauseAfterRequest(context_, true, 500);
     LogStatus(context_, "skip to armprg.bin...");
     if (!StartBootProgrammer(context_)) {
         return Failure("skip fail!", Outcome::ProgrammingFailed);

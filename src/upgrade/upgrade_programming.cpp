@@ -30,6 +30,8 @@ bool UpgradeRun::RunProgrammingSteps() {
             [&] { return link.StreamWrite(erase.data(), kEfsEraseAddress, erase.size()); })) {
         return false;
     }
+    // Kept in both pacings: the programmer acknowledges the erase before the flash has done it,
+    // and no answer tells when it has.
     context_.Wait(2000);
     ShowLineProgress(context_, 34);
     LogStatus(context_, "enter security mode...");
@@ -42,6 +44,7 @@ bool UpgradeRun::RunProgrammingSteps() {
                        [&] { return ProgramPartitionTable(context_); })) {
         return false;
     }
+    // Kept in both pacings: the programmer lays out the flash by the new table after its answer.
     context_.Wait(500);
     ShowLineProgress(context_, 35);
     LogStatus(context_, "Download Secondbootloaderheader File...");

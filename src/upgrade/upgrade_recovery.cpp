@@ -6,6 +6,8 @@
 #include "worker/line_status.h"
 #include "worker/modem_control.h"
 #include "worker/modem_ports.h"
+#include "worker/modem_waits.h"
+#include "worker/restart_watch.h"
 #include "worker/try_ladder.h"
 
 namespace varnholt {
@@ -42,19 +44,6 @@ std::optional<UpgradeEnd> UpgradeRun::RestoreNvItemsByMode() {
     return std::nullopt;
 }
 
-// The modem is in the registry again; its ports get a minute to answer. A modem that stays
-// silent still receives the closing commands.
-void UpgradeRun::WaitForModemToAnswer() {
-    for (int pass = 0; pass < 60; ++pass) {
-        context_.Wait(1000);
-        RunTries(context_, TryLadder::AfterEachFailure(3, {Wait(2000)}),
-                 [&] { return OpenAtPort(context_, context_.DataPort()); });
-        if (OpenDiagPort(context_, context_.DiagPort()) && ProbeModem(context_)) {
-            return;
-        }
-    }
-}
-
 std::optional<UpgradeEnd> UpgradeRun::Recover() {
     PhoneLink& link = context_.Link();
     LineReporter& reporter = context_.Bench().Reporter();
@@ -71,8 +60,9 @@ std::optional<UpgradeEnd> UpgradeRun::Recover() {
     ShowLineProgress(context_, 82);
     if (nvItem22Read_) {
         uint16_t status = 0;
-        RunTries(context_, TryLadder::AfterEachFailure(3, {Wait(200)}),
-                 [&] { return link.NvWrite(kNvItem22, nvItem22_, status); });
+        RunNvTries(
+            context_, TryLadder::AfterEachFailure(3, {Wait(200)}),
+            [&] { return link.NvWrite(kNvItem22, nvItem22_, status); }, status);
     }
     if (std::optional<UpgradeEnd> end = RestoreNvItemsByMode()) {
         return end;
@@ -81,30 +71,34 @@ std::optional<UpgradeEnd> UpgradeRun::Recover() {
                   [&] { return FindModemPorts(context_); })) {
         return UpgradeEnd{"Can not search modem,download fail...!", Outcome::Failed, true};
     }
-    WaitForModemToAnswer();
+    // The modem is in the registry again. One that stays silent still receives the closing
+    // commands.
+    const bool answered = AwaitModemAnswer(context_);
     reporter.ShowDiagPort(line);
     polarity_ = CommandPolarity();
-    context_.Wait(1000);
+    PauseAfterRequest(context_, answered, 1000);
     LogStatus(context_, "Close down mode ...");
-    RunTries(context_, TryLadder::AfterEachFailure(3, {Wait(500)}),
-             [&] { return link.SetDownMode(1 - polarity_); });
-    context_.Wait(200);
+    PauseAfterRequest(context_,
+                      RunTries(context_, TryLadder::AfterEachFailure(3, {Wait(500)}),
+                               [&] { return link.SetDownMode(1 - polarity_); }),
+                      200);
     LogStatus(context_, "Enable auto run ....");
-    RunTries(context_, TryLadder::AfterEachFailure(3, {Wait(500)}),
-             [&] { return link.SetAutorun(polarity_); });
-    context_.Wait(500);
-    SendAutorunCommand("AT+KCDRUN=F", 500);
-    context_.Wait(500);
+    PauseAfterRequest(context_,
+                      RunTries(context_, TryLadder::AfterEachFailure(3, {Wait(500)}),
+                               [&] { return link.SetAutorun(polarity_); }),
+                      500);
+    PauseAfterRequest(context_, SendAutorunCommand("AT+KCDRUN=F", 500), 500);
     ShowLineProgress(context_, 99);
-    SendAutorunCommand("AT+KCDRUN=9", 500);
-    context_.Wait(1000);
+    PauseAfterRequest(context_, SendAutorunCommand("AT+KCDRUN=9", 500), 1000);
     LogStatus(context_, "Restart device...");
+    RestartWatch restart(context_);
     RunTries(context_, TryLadder::AfterEachFailure(3, {Wait(3000)}),
              [&] { return link.SetOffline(); });
     RunTries(context_, TryLadder::AfterEachFailure(3, {Wait(3000)}),
              [&] { return link.ResetPhone(); });
     ShowLineProgress(context_, 100);
-    context_.Wait(1000);
+    // Until the modem has left, so that the line's search does not take it for one that is there.
+    WaitForModem(context_, 1000, [&] { return restart.Gone(); });
     return std::nullopt;
 }
 

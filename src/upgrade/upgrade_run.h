@@ -50,14 +50,13 @@ class UpgradeRun {
 
   private:
     uint8_t CommandPolarity();
-    void SendAutorunCommand(const char* command, uint32_t waitMs);
+    bool SendAutorunCommand(const char* command, uint32_t waitMs);
     void StartTranscript();
-    void KeepNvItem22();
+    bool KeepNvItem22();
     void SendDownloadCheck();
     std::optional<UpgradeEnd> BackUpNvItems();
     bool RunProgrammingSteps();
     std::optional<UpgradeEnd> RestoreNvItemsByMode();
-    void WaitForModemToAnswer();
 
     LineContext& context_;
     UpgradeServices& services_;

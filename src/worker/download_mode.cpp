@@ -1,5 +1,6 @@
 #include "worker/line_context.h"
 #include "worker/modem_control.h"
+#include "worker/modem_waits.h"
 #include "worker/try_ladder.h"
 
 namespace varnholt {
@@ -10,23 +11,23 @@ bool SwitchToDownloadMode(LineContext& context) {
                   [&] { return link.SendCode5C(); })) {
         return false;
     }
-    context.Wait(500);
+    PauseAfterRequest(context, true, 500);
     // A refused service code does not stop the switch: the later stages show whether it matters.
-    RunTries(context, {{Wait(300)}}, [&] { return link.SendSpc(); });
-    context.Wait(50);
+    PauseAfterRequest(context, RunTries(context, {{Wait(300)}}, [&] { return link.SendSpc(); }),
+                      50);
     if (!RunTries(context, {{Wait(300)}, {Wait(5000)}, {Reopen(), Wait(8000)}},
                   [&] { return link.SetOffline(); })) {
         return false;
     }
-    context.Wait(50);
+    PauseAfterRequest(context, true, 50);
     if (!RunTries(context, TryLadder::Evenly(100, 500), [&] { return link.PollReady(); })) {
         return false;
     }
-    context.Wait(50);
+    PauseAfterRequest(context, true, 50);
     // The modem may have left for the boot loader before its reply came through.
     RunTries(context, {{Wait(3000)}, {Wait(5000)}, {Reopen(), Wait(8000)}},
              [&] { return link.SwitchToDownloader(); });
-    context.Wait(5000);
+    WaitForModem(context, 5000, [&] { return link.DloadNopWithin(kModemAskMs); });
     if (!RunTries(context,
                   {{Wait(2000)},
                    {Wait(3000)},
@@ -46,7 +47,7 @@ bool StartBootProgrammer(LineContext& context) {
     // Execution at 0x00800000, where the flash programmer was loaded.
     RunTries(context, {{Wait(500)}, {Reopen(), Wait(2000)}, {Reopen(), Wait(2000)}},
              [&] { return link.DloadGo(0x0080, 0x0000); });
-    context.Wait(2000);
+    WaitForModem(context, 2000, [&] { return link.StreamHelloAnswered(1, kModemAskMs); });
     return GreetBootProgrammer(context);
 }
 

@@ -29,7 +29,9 @@ struct FileCheck {
     bool mustFitBlock;       // header files are sent whole in one request
 };
 
-// How a step moves the progress bar while it streams its image.
+// How a step moves the progress bar while it streams its image. Its pauses are kept in both
+// pacings: blocks are written without waiting for their acknowledgements, and the pauses let the
+// flash catch up with what it acknowledged; no answer tells when it has.
 struct ProgressPlan {
     int first = 0;  // 0: the step shows no progress
     uint32_t span = 1;

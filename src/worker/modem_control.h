@@ -45,6 +45,9 @@ void ResetModem(LineContext& context, bool linkInDloadMode);
 // Calls FindModemPorts up to the given number of times, 1,000 ms after each call, until it
 // finds the ports.
 bool AwaitModemPorts(LineContext& context, int calls);
+// Up to a minute of passes a second apart that open the line's AT port (with its tries) and its
+// DIAG port and probe the modem, until it answers.
+bool AwaitModemAnswer(LineContext& context);
 
 // The view's AT-side switch of the diagnostic port, on the view's thread. The START button
 // is disabled meanwhile through the given hook.

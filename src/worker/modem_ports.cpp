@@ -98,6 +98,12 @@ std::vector<PresentModem> PresentModems(Registry& registry) {
 
 }  // namespace
 
+bool DiagPortListed(Registry& registry, int portNumber) {
+    const std::vector<PortInstance> diag = FindInstances(registry, kDiagServices);
+    return std::any_of(diag.begin(), diag.end(),
+                       [&](const PortInstance& instance) { return instance.port == portNumber; });
+}
+
 bool IsSimulatedModemPort(Registry& registry, int portNumber) {
     for (const auto* services : {&kDiagServices, &kDataServices}) {
         for (std::string_view service : *services) {

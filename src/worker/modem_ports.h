@@ -15,6 +15,9 @@ class LineContext;
 // stored only when it was found. True when the DIAG port was found.
 bool FindModemPorts(LineContext& context);
 
+// Whether a driver entry lists a DIAG port of that number, of whichever modem.
+bool DiagPortListed(Registry& registry, int portNumber);
+
 // Where a device instance sits on the USB bus, the same for every interface of one modem: its
 // identifier's last part, less the interface number of a composite device's interface
 // ("USB\VID_05C6&PID_9002&MI_01\6&1D2A&0&0001" gives "6&1D2A&0"; "...\1-1.2" gives "1-1.2").

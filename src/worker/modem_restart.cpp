@@ -1,6 +1,8 @@
 #include "worker/line_context.h"
 #include "worker/modem_control.h"
 #include "worker/modem_ports.h"
+#include "worker/modem_waits.h"
+#include "worker/restart_watch.h"
 #include "worker/try_ladder.h"
 
 namespace varnholt {
@@ -21,11 +23,29 @@ bool OpenAtPortWithRetries(LineContext& context) {
 
 }  // namespace
 
+// In fast pacing the second after a call that found the ports is left out, and one that found
+// none ends once the ports are found.
 bool AwaitModemPorts(LineContext& context, int calls) {
     for (int call = 0; call < calls; ++call) {
-        const bool found = FindModemPorts(context);
-        context.Wait(1000);
-        if (found) {
+        if (FindModemPorts(context)) {
+            PauseAfterRequest(context, true, 1000);
+            return true;
+        }
+        if (WaitForModem(context, 1000, [&] { return FindModemPorts(context); })) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// In fast pacing the first pass does not wait: the modem's ports are there.
+bool AwaitModemAnswer(LineContext& context) {
+    for (int pass = 0; pass < kAnswerPasses; ++pass) {
+        if (pass > 0 || !FastPacing(context)) {
+            context.Wait(1000);
+        }
+        OpenAtPortWithRetries(context);
+        if (OpenDiagPort(context, context.DiagPort()) && ProbeModem(context)) {
             return true;
         }
     }
@@ -33,20 +53,14 @@ bool AwaitModemPorts(LineContext& context, int calls) {
 }
 
 bool RestartModem(LineContext& context) {
+    RestartWatch restart(context);
     context.Link().StreamReset();
-    context.Wait(3000);
+    WaitForModem(context, 3000, [&] { return restart.Gone(); });
     if (!AwaitModemPorts(context, kPortSearchCalls)) {
         context.Link().SetLastError("The modem's ports did not come back after its restart");
         return false;
     }
-    for (int pass = 0; pass < kAnswerPasses; ++pass) {
-        context.Wait(1000);
-        OpenAtPortWithRetries(context);
-        if (OpenDiagPort(context, context.DiagPort()) && ProbeModem(context)) {
-            return true;
-        }
-    }
-    return false;
+    return AwaitModemAnswer(context);
 }
 
 // The flash programmer knows only its own reset. When it gives no answer, or the boot loader

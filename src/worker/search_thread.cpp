@@ -4,6 +4,7 @@
 #include "worker/modem_control.h"
 #include "worker/modem_ports.h"
 #include "worker/modem_stage.h"
+#include "worker/modem_waits.h"
 #include "worker/pausable_thread.h"
 #include "worker/workbench.h"
 
@@ -12,8 +13,8 @@ namespace varnholt {
 namespace {
 
 // The round's finding is stored once, at its end: START may read the phone state at any time,
-// and a stuck modem must not look absent while it is being asked.
-void ProbeRound(LineContext& context, PausableThread& thread) {
+// and a stuck modem must not look absent while it is being asked. True when the modem answered.
+bool ProbeRound(LineContext& context) {
     OpenDiagPort(context, context.DiagPort());
     if (context.DataPort() != 0) {
         OpenAtPort(context, context.DataPort());
@@ -34,7 +35,10 @@ void ProbeRound(LineContext& context, PausableThread& thread) {
     } else {
         context.SetPhone(PhoneState::NoPhone, "No Phone");
     }
-    thread.WaitUnlessHeld(1000);
+    return text.has_value();
+}
+
+void ShowRound(LineContext& context) {
     LineReporter& reporter = context.Bench().Reporter();
     reporter.ShowPhoneText(context.Line());
     reporter.ShowDiagPort(context.Line());
@@ -42,13 +46,25 @@ void ProbeRound(LineContext& context, PausableThread& thread) {
 
 }  // namespace
 
+// A round: the ports, a second, the probe, a second, the finding shown. In fast pacing a modem
+// that answered is shown at once and the round's second second comes after, so that rounds keep
+// their pace. The second before the probe stays in both: a modem that a job has just reset still
+// lists its ports for a moment, and must not be taken for one that is there.
 void RunSearchRounds(LineContext& context, PausableThread& thread) {
     OpenDiagPort(context, context.DiagPort());
+    const bool fast = FastPacing(context);
     // While the ports are not found nothing else happens: the shown texts keep their values.
     while (thread.Checkpoint()) {
         const bool found = FindModemPorts(context);
-        if (thread.WaitUnlessHeld(1000) && found) {
-            ProbeRound(context, thread);
+        if (!thread.WaitUnlessHeld(1000) || !found) {
+            continue;
+        }
+        if (ProbeRound(context) && fast) {
+            ShowRound(context);
+            thread.WaitUnlessHeld(1000);
+        } else {
+            thread.WaitUnlessHeld(1000);
+            ShowRound(context);
         }
     }
 }

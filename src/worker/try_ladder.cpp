@@ -1,7 +1,9 @@
 #include "worker/try_ladder.h"
 
+#include "link/nv_status.h"
 #include "worker/line_context.h"
 #include "worker/modem_control.h"
+#include "worker/modem_waits.h"
 
 namespace varnholt {
 
@@ -35,13 +37,15 @@ void RunPause(LineContext& context, const Pause& pause) {
     }
 }
 
-bool RunTriesUntilGone(LineContext& context, const TryLadder& ladder,
-                       const std::function<bool()>& request, bool endWhenGone) {
+// `hopeless` says after a failed try that the others could not succeed: they and their pauses
+// are left out.
+bool RunTriesUnless(LineContext& context, const TryLadder& ladder,
+                    const std::function<bool()>& request, const std::function<bool()>& hopeless) {
     for (size_t attempt = 0;; ++attempt) {
         if (request()) {
             return true;
         }
-        if (endWhenGone && context.Link().PortGone()) {
+        if (hopeless && hopeless()) {
             return false;
         }
         if (attempt == ladder.between.size()) {
@@ -55,12 +59,18 @@ bool RunTriesUntilGone(LineContext& context, const TryLadder& ladder,
 }  // namespace
 
 bool RunTries(LineContext& context, const TryLadder& ladder, const std::function<bool()>& request) {
-    return RunTriesUntilGone(context, ladder, request, false);
+    return RunTriesUnless(context, ladder, request, nullptr);
 }
 
 bool RunFlashTries(LineContext& context, const TryLadder& ladder,
                    const std::function<bool()>& request) {
-    return RunTriesUntilGone(context, ladder, request, true);
+    return RunTriesUnless(context, ladder, request, [&] { return context.Link().PortGone(); });
+}
+
+bool RunNvTries(LineContext& context, const TryLadder& ladder, const std::function<bool()>& request,
+                const uint16_t& status) {
+    return RunTriesUnless(context, ladder, request,
+                          [&] { return FastPacing(context) && NvStatusIsFinal(status); });
 }
 
 }  // namespace varnholt

@@ -54,5 +54,9 @@ bool RunTries(LineContext& context, const TryLadder& ladder, const std::function
 // ran from its memory, and the remaining tries and waits would only wait for nothing.
 bool RunFlashTries(LineContext& context, const TryLadder& ladder,
                    const std::function<bool()>& request);
+// The same for an NV read or write that leaves its status in `status`: in fast pacing a status
+// that another try cannot change (NvStatusIsFinal) ends the tries, with no pause after it.
+bool RunNvTries(LineContext& context, const TryLadder& ladder, const std::function<bool()>& request,
+                const uint16_t& status);
 
 }  // namespace varnholt

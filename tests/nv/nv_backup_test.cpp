@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 
+#include "link/pacing.h"
 #include "nv/nv_item_list.h"
 #include "nv/nv_sim_fixture.h"
 #include "nv/sim_backup_records.h"
@@ -61,10 +62,12 @@ TEST_F(NvBackupTest, StoresEveryListedItemAsTheModemHoldsIt) {
     EXPECT_EQ(Progress().back(), 10 + 715 * 20 / 723);
 }
 
-TEST_F(NvBackupTest, ReadsAnInactiveItemThreeTimesAndLogsItOnce) {
+// The design reads an item three times whatever it answered; the fast pacing asks no more once
+// the modem called the item inactive.
+TEST_F(NvBackupTest, ReadsAnInactiveItemAsThePacingSaysAndLogsItOnce) {
     Plug();  // item 453 is inactive
     ASSERT_TRUE(Backup());
-    EXPECT_EQ(CountReads(453), 3u);
+    EXPECT_EQ(CountReads(453), ProcessPacing().mode == PacingMode::Design ? 3u : 1u);
     EXPECT_EQ(CountLogged("Backup NV ID = 453"), 1u);
     const auto records = FileRecords();
     const NvItemRecord& record = (*records)[5];
@@ -72,6 +75,41 @@ TEST_F(NvBackupTest, ReadsAnInactiveItemThreeTimesAndLogsItOnce) {
     EXPECT_EQ(record.status, NV_NOTACTIVE_S);
     EXPECT_EQ(record.data, NvData{});
 }
+
+// What another read of an item can change: a definite NV status ends its reads in fast pacing;
+// "busy", no answer, a damaged frame or a DIAG error get the design's reads in both pacings.
+struct RereadCase {
+    const char* name;
+    FaultAction action;
+    uint32_t value;
+    size_t designReads;  // requests that reach the modem
+    size_t fastReads;
+};
+
+class NvRereadTest : public NvBackupTest, public testing::WithParamInterface<RereadCase> {};
+
+TEST_P(NvRereadTest, AnItemIsReadAgainOnlyWhenThatCanChangeItsAnswer) {
+    const RereadCase& c = GetParam();
+    Plug({.faults = {{.kind = RequestKind::NvRead,
+                      .item = 2552,
+                      .times = 0,
+                      .action = c.action,
+                      .value = c.value}}});
+    Backup();
+    EXPECT_EQ(CountReads(2552),
+              ProcessPacing().mode == PacingMode::Design ? c.designReads : c.fastReads);
+    EXPECT_EQ(CountLogged("Backup NV ID = 2552"), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, NvRereadTest,
+    testing::Values(RereadCase{"ReadOnly", FaultAction::NvStatus, NV_READONLY_S, 3, 1},
+                    RereadCase{"BadParameter", FaultAction::NvStatus, NV_BADPARM_S, 3, 1},
+                    RereadCase{"Busy", FaultAction::NvStatus, NV_BUSY_S, 3, 3},
+                    RereadCase{"DiagError", FaultAction::DiagError, 0x13, 9, 9},
+                    RereadCase{"DamagedFrame", FaultAction::CorruptCrc, 0, 9, 9},
+                    RereadCase{"NoAnswer", FaultAction::Silence, 0, 9, 9}),
+    [](const testing::TestParamInfo<RereadCase>& info) { return info.param.name; });
 
 TEST_F(NvBackupTest, ReadsAndLogsTheDoubledItemsTwice) {
     Plug();
@@ -88,16 +126,27 @@ TEST_F(NvBackupTest, ReadsAndLogsTheDoubledItemsTwice) {
 struct MissedCase {
     const char* name;
     std::vector<Fault> faults;
-    std::optional<uint16_t> goneAfter;  // the modem vanishes once this item is logged
-    std::string missed;                 // as the failure names them
-    std::string copy;                   // the name of the incomplete copy
+    // Once this item is logged the modem vanishes or, with silentAfter, stops answering NV reads.
+    std::optional<uint16_t> goneAfter;
+    std::string missed;  // as the failure names them
+    std::string copy;    // the name of the incomplete copy
+    bool silentAfter = false;
 };
+
+// The modem refuses every read of the item with a DIAG error.
+Fault RefusedItem(uint16_t item) {
+    return {.kind = RequestKind::NvRead,
+            .item = item,
+            .times = 0,
+            .action = FaultAction::DiagError,
+            .value = 0x13};
+}
 
 void PrintTo(const MissedCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-// Logs as the recorder does, and unplugs the modem for good once the given item was read.
+// Logs as the recorder does, and acts on the modem once the given item was read.
 class UnpluggingReporter : public RecordingReporter {
   public:
     UnpluggingReporter(std::optional<uint16_t> item, std::function<void()> unplug)
@@ -124,7 +173,11 @@ TEST_P(NvBackupMissedTest, FailsKeepsTheEarlierFileAndTheNewOneOnlyAsAnIncomplet
     WriteBytes(path_, earlier);
     Plug({.faults = c.faults});
     const sim::NvStore held = Report().nvNow;
-    UnpluggingReporter reporter(c.goneAfter, [this] {
+    UnpluggingReporter reporter(c.goneAfter, [this, &c] {
+        if (c.silentAfter) {
+            modem_->AddFault({.kind = RequestKind::NvRead, .times = 0});
+            return;
+        }
         modem_->AddFault({.kind = RequestKind::Restart, .action = FaultAction::NeverReturn});
         ASSERT_TRUE(link_.ResetPhone());
         clock_.Sleep(1000);  // gone by now
@@ -156,7 +209,7 @@ TEST_P(NvBackupMissedTest, FailsKeepsTheEarlierFileAndTheNewOneOnlyAsAnIncomplet
         }
     }
     ASSERT_TRUE(firstMissed);
-    if (c.goneAfter) {
+    if (c.goneAfter && !c.silentAfter) {
         // The first item that finds the port gone is the last one asked for.
         size_t asked = 0;
         for (const auto& call : reporter.Calls("LogLine")) {
@@ -170,20 +223,17 @@ TEST_P(NvBackupMissedTest, FailsKeepsTheEarlierFileAndTheNewOneOnlyAsAnIncomplet
 INSTANTIATE_TEST_SUITE_P(
     Modems, NvBackupMissedTest,
     testing::Values(MissedCase{"Refused",
-                               {{.kind = RequestKind::NvRead,
-                                 .first = 350,
-                                 .times = 30,
-                                 .action = FaultAction::DiagError,
-                                 .value = 0x13}},
+                               {RefusedItem(2585), RefusedItem(2586), RefusedItem(2587)},
                                std::nullopt,
                                "2585-2587",
                                "Channel1-356938035643809-20080927-140503-incomplete.nvm"},
                     // Without item 550 read, the copy is named after the ESN.
                     MissedCase{"FallenSilent",
-                               {{.kind = RequestKind::NvRead, .first = 700, .times = 0}},
-                               std::nullopt,
+                               {},
+                               6024,
                                "6300-6324, 550",
-                               "Channel1-esn80a1b2c3-20080927-140503-incomplete.nvm"},
+                               "Channel1-esn80a1b2c3-20080927-140503-incomplete.nvm",
+                               true},
                     MissedCase{
                         "Unplugged",
                         {},

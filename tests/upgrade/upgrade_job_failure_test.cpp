@@ -137,11 +137,13 @@ INSTANTIATE_TEST_SUITE_P(
         // The link stays up, but three items that hold data get no valid answer.
         FailureCase{"NvItemsMissed",
                     [](auto& t) {
-                        t.AddFault({.kind = RequestKind::NvRead,
-                                    .first = 350,
-                                    .times = 30,
-                                    .action = FaultAction::DiagError,
-                                    .value = 0x13});
+                        for (uint16_t item : {2552, 2585, 2586}) {
+                            t.AddFault({.kind = RequestKind::NvRead,
+                                        .item = item,
+                                        .times = 0,
+                                        .action = FaultAction::DiagError,
+                                        .value = 0x13});
+                        }
                     },
                     NvRestoreMode::RfAndImei,
                     "NV backup incomplete, 3 items got no valid answer from the modem: 2552, "

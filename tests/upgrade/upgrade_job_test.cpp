@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "link/pacing.h"
 #include "nv/nv_item_list.h"
 #include "platform/clock_thread.h"
 #include "support/upgrade_verdict.h"
@@ -31,10 +32,15 @@ void Append(std::vector<int>& values, const std::vector<int>& more) {
 }
 
 // What the bar shows in a whole upgrade of the small image set: its amss.mbn has four whole
-// blocks (one progress step each, five blocks written), its efs.mbn two.
+// blocks (one progress step each, five blocks written), its efs.mbn two. In fast pacing the
+// thirty seconds after the reset end with the modem's restart, before their tenth, and the bar
+// goes from 3 to 7.
 std::vector<int> UpgradeProgress(NvRestoreMode mode, int restoredRecords = 716) {
     const bool backup = mode == NvRestoreMode::RfOnly || mode == NvRestoreMode::RfAndImei;
     std::vector<int> values = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    if (ProcessPacing().mode == PacingMode::Fast) {
+        values = {1, 2, 3, 7, 8, 9, 10};
+    }
     if (backup) {
         Append(values, WalkProgress(10, 20));
     }

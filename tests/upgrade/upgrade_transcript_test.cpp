@@ -5,8 +5,9 @@
 // Each pacing mode has its own file: the design's polls and the fast collection answer at other
 // moments from the first exchange on, and the difference grows over the hundreds of NV
 // exchanges, so one file could pin the waits of only one mode. The two files must hold the same
-// lines once the times are left out: the pacing changes when replies are taken, never what is
-// done or said.
+// lines once the times are left out and each run of lines alike but for their numbers counts as
+// one: the pacing changes when replies are taken and where a wait for the modem ends (and with
+// it how many of a wait's seconds are logged), never what is done or said.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -67,13 +68,21 @@ std::string Rendered(const std::vector<Event>& events) {
     return text;
 }
 
-// The file's lines without the time at their start.
+// The file's lines without the time at their start, a run of lines alike but for their numbers
+// as one line, and without the lines that count a run.
 std::string WithoutTimes(const std::string& text) {
     std::string kept;
+    std::string last;
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) {
         const size_t tail = line.find("  ", line.find_first_not_of(' '));
-        kept += (tail == std::string::npos ? line : line.substr(tail)) + "\n";
+        const std::string shape =
+            WithoutDigits(tail == std::string::npos ? line : line.substr(tail));
+        if (shape.find("more alike") != std::string::npos || shape == last) {
+            continue;
+        }
+        kept += shape + "\n";
+        last = shape;
     }
     return kept;
 }

@@ -105,7 +105,9 @@ TEST(StartBootProgrammer, FailsWhenTheProgrammerNeverAnswersTheHello) {
     ASSERT_TRUE(LoadBootProgrammer(setup.lab.Line()));
 
     EXPECT_FALSE(StartBootProgrammer(setup.lab.Line()));
-    EXPECT_EQ(Seen(setup.modem, RequestKind::StreamHello).size(), 9u);  // 3 tries of 3 attempts
+    // 3 tries of 3 attempts after the 2,000 ms that follow the go (in fast pacing asking too).
+    const uint64_t waited = Seen(setup.modem, RequestKind::DloadGo).back().time + 2000;
+    EXPECT_EQ(SeenFrom(setup.modem, RequestKind::StreamHello, waited).size(), 9u);
     EXPECT_TRUE(Seen(setup.modem, RequestKind::StreamNop).empty());
 }
 

@@ -17,14 +17,22 @@ using sim::FaultAction;
 using sim::ModemPhase;
 using sim::RequestKind;
 
-TEST(SwitchToDownloadMode, ReachesTheBootLoaderAfterItsFixedWaits) {
+// The design waits 500 + 50 + 50 + 50 + 5,000 ms; the fast pacing until the boot loader
+// answers, which it does once it has started.
+TEST(SwitchToDownloadMode, ReachesTheBootLoaderAfterItsWaits) {
     LineBench lab;
     auto modem = lab.Plug();
     ASSERT_TRUE(OpenDiagPort(lab.Line(), 5));
     const uint64_t start = lab.clock.Now();
 
     EXPECT_TRUE(SwitchToDownloadMode(lab.Line()));
-    EXPECT_GE(lab.clock.Now() - start, 5650u);  // 500 + 50 + 50 + 50 + 5,000
+    const uint64_t took = lab.clock.Now() - start;
+    if (DesignPacing()) {
+        EXPECT_GE(took, 5650u);
+    } else {
+        EXPECT_GE(took, sim::ModemConfig{}.downloaderStartMs);
+        EXPECT_LT(took, 5650u);
+    }
     EXPECT_EQ(modem.Report().phase, ModemPhase::Downloader);
     EXPECT_EQ(Seen(modem, RequestKind::DloadParams).size(), 1u);
 }
@@ -37,9 +45,10 @@ TEST(SwitchToDownloadMode, ABootLoaderAnsweringTheFirstNoOperationIsAskedForItsF
     ASSERT_TRUE(SwitchToDownloadMode(lab.Line()));
     const auto nops = Seen(modem, RequestKind::DloadNop);
     const auto params = Seen(modem, RequestKind::DloadParams);
-    ASSERT_EQ(nops.size(), 1u);
+    ASSERT_FALSE(nops.empty());
+    ASSERT_EQ(nops.size() == 1, DesignPacing());  // in fast pacing also the wait's no-operation
     ASSERT_EQ(params.size(), 1u);
-    EXPECT_LT(params[0].time - nops[0].time, 100u);
+    EXPECT_LT(params[0].time - nops.back().time, 100u);
 }
 
 TEST(SwitchToDownloadMode, AModemThatNeverGetsReadyIsPolled100Times500MsApart) {
@@ -78,7 +87,10 @@ TEST_P(SwitchToDownloadModeFailure, GivesUpAfterTheStagesTries) {
     ASSERT_TRUE(OpenDiagPort(lab.Line(), 5));
 
     EXPECT_FALSE(SwitchToDownloadMode(lab.Line()));
-    EXPECT_EQ(Seen(modem, stage.request).size(), stage.tries);
+    // The boot loader's tries come after the switch's wait, which in fast pacing asked too.
+    const std::vector<sim::SeenRequest> switched = Seen(modem, RequestKind::DiagDownloader);
+    const uint64_t from = stage.request == RequestKind::DloadNop ? switched.back().time + 5000 : 0;
+    EXPECT_EQ(SeenFrom(modem, stage.request, from).size(), stage.tries);
     EXPECT_TRUE(Seen(modem, stage.neverSent).empty());
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "link/pacing.h"
 #include "link/service_code.h"
 #include "platform/memory_registry.h"
 #include "platform/utf8_path.h"
@@ -68,6 +69,19 @@ inline std::vector<sim::SeenRequest> Seen(const sim::ModemBus::Modem& modem,
         }
     }
     return seen;
+}
+
+// Those of them from the given time of the bus on: the tries that come after a wait, which in
+// fast pacing may have asked the modem meanwhile.
+inline std::vector<sim::SeenRequest> SeenFrom(const sim::ModemBus::Modem& modem,
+                                              sim::RequestKind kind, uint64_t from) {
+    std::vector<sim::SeenRequest> seen = Seen(modem, kind);
+    std::erase_if(seen, [&](const sim::SeenRequest& request) { return request.time < from; });
+    return seen;
+}
+
+inline bool DesignPacing() {
+    return ProcessPacing().mode == PacingMode::Design;
 }
 
 // Writes a flash programmer of the given size into the folder and points the line's record at it.

@@ -45,9 +45,10 @@ TEST(RestartModem, GivesUpOnAModemThatNeverComesBack) {
     const uint64_t start = lab.clock.Now();
 
     EXPECT_FALSE(RestartModem(lab.Line()));
-    // The stream reset's tries, 3,000 ms, then 100 searches 1,000 ms apart.
+    // The stream reset's tries, 3,000 ms (in fast pacing until the ports are gone), then 100
+    // searches 1,000 ms apart.
     const uint64_t waited = lab.clock.Now() - start;
-    EXPECT_GE(waited, 103000u);
+    EXPECT_GE(waited, DesignPacing() ? 103000u : 100000u);
     EXPECT_LT(waited, 103000u + 3 * 20000u + 1000u);
     EXPECT_FALSE(lab.Line().Link().LastError().empty());
 }
