@@ -80,7 +80,8 @@ TEST_F(RunRecordsTest, AnUpgradeLeavesOnePassedRecordOfTheModemAndBothVersions) 
     EXPECT_FALSE(record.outcomeClass) << "a successful upgrade ends without a class";
     EXPECT_FALSE(record.failureText);
     ASSERT_TRUE(record.durationS);
-    EXPECT_GT(*record.durationS, 30.0) << "the upgrade's fixed waits, in virtual time";
+    // The simulated modem's two restarts of 8 s, in virtual time, in either pacing.
+    EXPECT_GT(*record.durationS, 16.0) << "the upgrade's waits for the modem";
     ASSERT_TRUE(record.imageSetSha256);
     EXPECT_EQ(record.imageSetSha256->size(), 64u);
     ASSERT_TRUE(record.nvBackupSha256);
