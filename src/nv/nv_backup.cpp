@@ -112,6 +112,9 @@ void KeepErasedItems(NvLine& nv, const std::string& path, NvBackupRecords& recor
         records[i] = (*earlier)[i];
         kept.push_back(records[i].item);
     }
+    if (nv.tally != nullptr) {
+        nv.tally->kept = static_cast<int>(kept.size());
+    }
     nv.Log(
         FormatText("%d NV items read as not active that the earlier backup of this modem (%s) "
                    "holds: %s; their data is kept from it",
@@ -183,6 +186,9 @@ bool BackupNvItems(NvLine& nv, const std::string& path, std::string& failure) {
             missReason.c_str());
         nv.Log(failure);
         return false;
+    }
+    if (nv.tally != nullptr) {
+        nv.tally->kept = 0;
     }
     KeepErasedItems(nv, path, *records);
     try {

@@ -23,7 +23,7 @@ NvLine NvLineOf(LineContext& context, NvBackupFileStore& files) {
     Workbench& bench = context.Bench();
     return NvLine{
         context.Line(), context.Link(), context.Record(), bench.Reporter(), bench.TheClock(),
-        bench.Boxes(),  files};
+        bench.Boxes(),  files,          &context.Tally()};
 }
 
 }  // namespace varnholt

@@ -22,6 +22,8 @@ struct NvLine {
     Clock& clock;
     MessageBoxes& boxes;
     NvBackupFileStore& files;
+    // Where the counts of the run go; none for an NV step outside a line's run.
+    NvTally* tally = nullptr;
 
     void Log(const std::string& text) { reporter.LogLine(line, text, true); }
     // The bar at a record position while the records are walked: from `from`, up by `span`.

@@ -89,7 +89,11 @@ bool RestoreNvItems(NvLine& nv, const std::string& path, NvRestoreMode mode) {
     if (!ReadBackup(nv, path, *records)) {
         return false;
     }
+    if (nv.tally != nullptr) {
+        nv.tally->writtenBack = 0;
+    }
     SwitchModemMode(nv, [&] { return nv.link.SetOffline(); });
+    int written = 0;
     for (size_t i = 0; i < records->size(); ++i) {
         nv.ShowRecordProgress(kProgressFrom, kProgressSpan, i);
         NvItemRecord& record = (*records)[i];
@@ -100,7 +104,12 @@ bool RestoreNvItems(NvLine& nv, const std::string& path, NvRestoreMode mode) {
             continue;
         }
         nv.Log(FormatText("Restore NV items ID = %d ...", record.item));
-        if (!WriteItem(nv, record)) {
+        const bool done = WriteItem(nv, record);
+        // An item the modem refused as inactive or read-only is done with, not written.
+        if (done && record.status == NV_DONE_S && nv.tally != nullptr) {
+            nv.tally->writtenBack = ++written;
+        }
+        if (!done) {
             return false;
         }
     }

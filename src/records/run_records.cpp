@@ -188,6 +188,7 @@ void RunRecords::RunBegins(LineContext& context, LineOperation operation) {
     record.firmwareBefore = FirmwareOf(context);
     record.pacing = ProcessPacing().mode == PacingMode::Design ? "design" : "fast";
     record.programVersion = settings_.programVersion;
+    context.Tally() = {};
     // Only these write an image set into the modem.
     if (operation == LineOperation::Upgrade || operation == LineOperation::Repair) {
         run.imageFolder = RecordText(context.Record().imageFolder);
@@ -216,6 +217,8 @@ void RunRecords::RunEnds(LineContext& context, const RunEnding& ending) {
     record.endedAt = IsoUtcNow();
     record.durationS = (context.Bench().TheClock().TickCount() - run->startTick) / 1000.0;
     record.firmwareAfter = FirmwareOf(context);
+    record.nvWrittenBack = context.Tally().writtenBack;
+    record.nvKept = context.Tally().kept;
     const bool passed = !ending.outcome || OutcomePasses(*ending.outcome);
     // A stop request clears the busy flag: a run that fails after it was stopped, wherever the
     // job noticed.

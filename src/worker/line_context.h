@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "link/at_channel.h"
@@ -15,6 +16,12 @@
 namespace varnholt {
 
 class Workbench;
+
+// What the NV steps of a line's current run did, for its record; empty where a step did not run.
+struct NvTally {
+    std::optional<int> writtenBack;  // items the restore wrote
+    std::optional<int> kept;         // items the backup kept from the earlier backup
+};
 
 // What a job or a search thread sees of one line: its settings record, the run-time values
 // several threads share, and its two links. The busy flag, the phone state and text and the
@@ -61,6 +68,9 @@ class LineContext {
     const std::string& DataText() const { return dataText_; }
     void SetDataText(const std::string& text) { dataText_ = text; }
 
+    // The run's own: the job's thread sets and reads it.
+    NvTally& Tally() { return nvTally_; }
+
   private:
     Workbench& bench_;
     const int line_;
@@ -75,6 +85,7 @@ class LineContext {
     FlashInfo flashInfo_;
     bool diagEnabled_ = false;
     std::string dataText_;
+    NvTally nvTally_;
 };
 
 }  // namespace varnholt

@@ -7,9 +7,7 @@
 #include <set>
 #include <thread>
 
-#include "platform/utf8_path.h"
-#include "records/run_records.h"
-#include "support/whole_program_fixture.h"
+#include "records/recorded_program_fixture.h"
 
 namespace varnholt {
 namespace {
@@ -18,46 +16,7 @@ namespace fs = std::filesystem;
 
 constexpr const char* kSimulatedImei = "356938035643809";
 
-// The program with its runs recorded in a database of the test's own.
-class RunRecordsTest : public WholeProgramFixture {
-  protected:
-    void OpenRecorded(sim::ModemConfig config = {}) {
-        records_ = std::make_unique<RunRecords>(
-            RunRecordsSettings{.databasePath = database_,
-                               .station = "test-station",
-                               .programVersion = "9.9.9",
-                               .notice =
-                                   [this](const std::string& text) {
-                                       std::lock_guard lock(noticesMutex_);
-                                       notices_.push_back(text);
-                                   },
-                               .server = nullptr});
-        runWatcher_ = records_.get();
-        Open(std::move(config));
-    }
-    // The program and its records writer gone, everything written.
-    std::vector<RunRecord> CloseAndList() {
-        Close();
-        records_.reset();
-        std::string error;
-        auto store = RecordStore::Open(database_, RecordStore::Access::ReadOnly, error);
-        EXPECT_TRUE(store) << error;
-        std::vector<RunRecord> records;
-        if (store) {
-            EXPECT_TRUE(store->List({}, records, error)) << error;
-        }
-        return records;
-    }
-    std::vector<std::string> Notices() {
-        std::lock_guard lock(noticesMutex_);
-        return notices_;
-    }
-
-    std::string database_ = Utf8FromPath(temp_.Path() / "records.sqlite");
-    std::unique_ptr<RunRecords> records_;
-    std::mutex noticesMutex_;
-    std::vector<std::string> notices_;
-};
+using RunRecordsTest = RecordedProgramFixture;
 
 TEST_F(RunRecordsTest, AnUpgradeLeavesOnePassedRecordOfTheModemAndBothVersions) {
     OpenRecorded();
@@ -87,6 +46,8 @@ TEST_F(RunRecordsTest, AnUpgradeLeavesOnePassedRecordOfTheModemAndBothVersions) 
     ASSERT_TRUE(record.nvBackupSha256);
     EXPECT_GT(record.nvRead.value_or(0), 600);
     EXPECT_EQ(record.nvMissed, 0);
+    EXPECT_GT(record.nvWrittenBack.value_or(0), 600);
+    EXPECT_EQ(record.nvKept, 0);
     EXPECT_LE(*record.startedAt, *record.endedAt);
     EXPECT_TRUE(Notices().empty());
 }
@@ -205,8 +166,7 @@ TEST_F(RunRecordsTest, ADatabaseThatCannotBeWrittenIsNamedOnceAndTheJobGoesOn) {
     database_ = Utf8FromPath(temp_.Path() / "taken" / "records.sqlite");
     OpenRecorded();
     RunJob();
-    Close();
-    records_.reset();
+    CloseRecorded();
 
     EXPECT_EQ(exit_.Codes(), std::vector<int>{0});
     const std::vector<std::string> notices = Notices();

@@ -9,9 +9,7 @@
 #include <random>
 #include <thread>
 
-#include "platform/utf8_path.h"
-#include "records/run_records.h"
-#include "support/whole_program_fixture.h"
+#include "records/recorded_program_fixture.h"
 
 namespace varnholt {
 namespace {
@@ -66,31 +64,16 @@ class TestServer {
     bool running_ = false;
 };
 
-class RecordServerTest : public WholeProgramFixture {
+class RecordServerTest : public RecordedProgramFixture {
   protected:
     void SetUp() override {
         server_.Start();
         std::string error;
         auto server = MakeRecordServer(server_.Url(), error);
         ASSERT_TRUE(server) << error;
-        records_ = std::make_unique<RunRecords>(
-            RunRecordsSettings{.databasePath = database_,
-                               .station = "test-station",
-                               .programVersion = "9.9.9",
-                               .notice =
-                                   [this](const std::string& text) {
-                                       std::lock_guard lock(noticesMutex_);
-                                       notices_.push_back(text);
-                                   },
-                               .server = std::move(server),
-                               .retryInterval = 100ms});
-        runWatcher_ = records_.get();
-        Open();
+        OpenRecorded({}, std::move(server), 100ms);
     }
-    void TearDown() override {
-        Close();
-        records_.reset();
-    }
+    void TearDown() override { CloseRecorded(); }
     void RecordRuns(int count) {
         for (int i = 0; i < count; ++i) {
             LineContext& context = Line();
@@ -118,16 +101,7 @@ class RecordServerTest : public WholeProgramFixture {
         EXPECT_TRUE(store && store->Unsent(unsent, error)) << error;
         return static_cast<long>(unsent.size());
     }
-    std::vector<std::string> Notices() {
-        std::lock_guard lock(noticesMutex_);
-        return notices_;
-    }
-
     TestServer server_;
-    const std::string database_ = Utf8FromPath(temp_.Path() / "records.sqlite");
-    std::unique_ptr<RunRecords> records_;
-    std::mutex noticesMutex_;
-    std::vector<std::string> notices_;
 };
 
 TEST_F(RecordServerTest, RecordsKeptWhileTheServerIsDownArriveOnceWhenItAnswersAgain) {
