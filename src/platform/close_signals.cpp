@@ -38,4 +38,12 @@ std::optional<CloseSignal> TakeCloseSignal() {
     return std::nullopt;
 }
 
+bool CloseSignalPending() {
+    return hangups.load() > 0 || interrupts.load() > 0;
+}
+
+void DropInterrupts() {
+    interrupts.store(0);
+}
+
 }  // namespace varnholt

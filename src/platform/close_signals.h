@@ -20,5 +20,10 @@ void NoteCloseSignal(CloseSignal signal);
 // The next request not yet taken, hang-ups first; each request is taken once, so two quick
 // Ctrl-C are two requests.
 std::optional<CloseSignal> TakeCloseSignal();
+// Whether a request waits to be taken; it stays there.
+bool CloseSignalPending();
+// Drops the interrupts not yet taken: those that came while the close question was open, which
+// that question has answered. Hang-ups stay.
+void DropInterrupts();
 
 }  // namespace varnholt

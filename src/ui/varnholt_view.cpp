@@ -36,9 +36,13 @@ CVarnholtView::CVarnholtView(CVarnholtDoc& doc, ViewServices services)
       log_(*this, services_.workingDirectory, services_.localTime,
            [this](int line) { return doc_.Line(line).Link().Mode() == LinkMode::Dload; }) {
     doc_.Bench().Attach(*this, services_.boxes);
+    // START comes back once the run's boxes are answered, not when its line is freed.
+    runWatch_ =
+        doc_.Bench().Runs().Watch([this](int line, RunResult) { SetLineControls(line, true); });
 }
 
 CVarnholtView::~CVarnholtView() {
+    doc_.Bench().Runs().Unwatch(runWatch_);
     if (imageSetExtracted_) {
         RemoveImageSet(services_.layout, [this] {
             if (replug_) {
@@ -171,8 +175,13 @@ bool CVarnholtView::RowPerLine() const {
     return LayoutForLines(doc_.ConfiguredLines()) == FormLayout::Production;
 }
 
-void CVarnholtView::EnableUnlessBusy(int control, LineContext& context) {
-    if (!context.IsBusy()) {
+bool CVarnholtView::RunHoldsStart(int line) {
+    const RunEnds& runs = doc_.Bench().Runs();
+    return line < 0 ? runs.AnyOpen() || runs.EndAsked() : runs.IsOpen(line) || runs.EndAsked();
+}
+
+void CVarnholtView::EnableUnlessBusy(int control, LineContext& context, int runLine) {
+    if (!context.IsBusy() && !RunHoldsStart(runLine)) {
         services_.form.SetEnabled(control, true);
         // A start between the check and the display call must not be left with START on.
         if (context.IsBusy()) {
@@ -189,7 +198,7 @@ void CVarnholtView::FollowLine(int line) {
     if (busy || !CanStart(context.GetPhoneState())) {
         services_.form.SetEnabled(controls.startButton, false);
     } else {
-        EnableUnlessBusy(controls.startButton, context);
+        EnableUnlessBusy(controls.startButton, context, line);
     }
 }
 
@@ -206,7 +215,7 @@ void CVarnholtView::SetLineControls(int line, bool startEnabled) {
         FollowLine(line);
         return;
     }
-    services_.form.SetEnabled(kStartButton, !doc_.Bench().AnyLineBusy());
+    services_.form.SetEnabled(kStartButton, !doc_.Bench().AnyLineBusy() && !RunHoldsStart(-1));
     const LineControls& controls = ControlsOfLine(line);
     services_.form.SetEnabled(controls.startButton, startEnabled);
     services_.form.SetEnabled(controls.stopButton, !startEnabled);
@@ -271,7 +280,7 @@ void CVarnholtView::ShowPhoneText(int line) {
         ShowStatusText(0, context.GetPhoneState() == PhoneState::NeedsRepair
                               ? std::string(kNeedsRepairText)
                               : "Ready,Now press the button DOWNLOAD to start the update");
-        EnableUnlessBusy(kStartButton, context);
+        EnableUnlessBusy(kStartButton, context, -1);
     } else {
         ShowStatusText(0, "Waiting...");
         services_.form.SetEnabled(kStartButton, false);

@@ -74,7 +74,11 @@ class CVarnholtView : public LineReporter {
     void SetStartEnabledOfIdleLines(bool enabled);
     // The production layout: a row per configured line, several lines at once.
     bool RowPerLine() const;
-    void EnableUnlessBusy(int control, LineContext& context);
+    // Whether a run that is still open (its box unanswered), or the end of the process, keeps
+    // the line's START off; with line -1, the one START of the operator's layout.
+    bool RunHoldsStart(int line);
+    // START on unless the line is busy or the run of runLine (-1: of any line) holds it.
+    void EnableUnlessBusy(int control, LineContext& context, int runLine);
     // START on while the line is idle and its modem answers (or needs repair), STOP while it runs.
     void FollowLine(int line);
     // A row beyond the lines the program runs keeps its place in the window, greyed, so that the
@@ -88,6 +92,7 @@ class CVarnholtView : public LineReporter {
     std::unique_ptr<InstanceToken> instance_;
     std::unique_ptr<ReplugThread> replug_;
     bool imageSetExtracted_ = false;
+    int runWatch_ = -1;
 };
 
 }  // namespace varnholt

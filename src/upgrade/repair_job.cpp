@@ -110,11 +110,10 @@ void Succeed(LineContext& context, const UpgradeRun& run) {
                   "Reparation klar! Reparationen tog %u minuter och %u sekunder.", seconds / 60,
                   seconds % 60);
     ShowLineProgress(context, 100);
-    // The box before the end of the run, as after an upgrade: whoever waits for the line to end
-    // (the terminal's --yes) sees the box first.
-    ShowSuccessBox(context.Bench().Boxes(), text);
-    // Passed without a further reset: the modem has just been restarted.
+    // Passed without a further reset: the modem has just been restarted. The row reads PASS
+    // while the box is open.
     context.Bench().Reporter().FinishLine(context.Line(), text, Outcome::BackupDone);
+    ShowSuccessBox(context.Bench().Boxes(), text);
 }
 
 }  // namespace
@@ -135,8 +134,7 @@ void RunRepairJob(LineContext& context, UpgradeServices& services) {
     std::string refusal;
     const std::optional<ModemStage> stage = FindModemInAnyStage(context, refusal);
     if (!refusal.empty()) {
-        EndUpgradeRun(context, {std::move(refusal), Outcome::Failed, false});
-        ShowGeneratedImageSetRefusal(context.Bench().Boxes());
+        RefuseGeneratedImageSet(context, std::move(refusal));
         return;
     }
     if (!stage && !context.IsBusy()) {

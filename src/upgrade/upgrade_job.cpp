@@ -13,40 +13,18 @@
 namespace varnholt {
 namespace {
 
-// How often the end of the process looks whether the other lines have finished their runs.
-constexpr uint32_t kIdlePollMs = 1000;
-
-bool OtherLinesBusy(LineContext& context) {
-    for (int line = 0; line < kLineCount; ++line) {
-        if (line != context.Line() && context.Bench().Line(line).IsBusy()) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// Ending the process would cut off the modems of other lines in the middle of their runs, so
-// it waits until every other line is idle.
-void EndProcessWhenOtherLinesIdle(LineContext& context, ProcessExit& processExit) {
-    while (OtherLinesBusy(context)) {
-        context.Wait(kIdlePollMs);
-    }
-    context.Bench().SettleRunRecords();
-    processExit.Exit(kExitUpgraded, "");
-}
-
 void Succeed(LineContext& context, UpgradeServices& services, uint32_t startTick) {
     const std::string text =
         SuccessText(ElapsedSeconds(startTick, context.Bench().TheClock().TickCount()));
     ShowLineProgress(context, 100);
     LogStatus(context, "Uppdatering klar!");
     context.Bench().NoteRunEnd(context.Line(), {"Uppdatering klar!", std::nullopt});
+    context.Bench().Runs().Decide(context.Line(), RunResult::Passed);
+    // PASS while the box is open: a row then has nothing left to press.
+    context.Bench().Reporter().SetLineState(context.Line(), LineState::Passed);
     context.SetBusy(false);
     ShowSuccessBox(context.Bench().Boxes(), text);
-    // After the box, so that whoever waits for the line to end (the terminal's --yes) sees the
-    // box first; a row per line then reads PASS until the process ends.
-    context.Bench().Reporter().SetLineState(context.Line(), LineState::Passed);
-    EndProcessWhenOtherLinesIdle(context, services.processExit);
+    context.Bench().Runs().EndProcessOnceIdle(context.Line(), services.processExit);
 }
 
 }  // namespace
@@ -60,6 +38,13 @@ void EndUpgradeRun(LineContext& context, const UpgradeEnd& end) {
     }
 }
 
+void RefuseGeneratedImageSet(LineContext& context, std::string refusal) {
+    EndUpgradeRun(context, {std::move(refusal), Outcome::Failed, false});
+    // Nothing was sent to the modem: the run counts as a refused START.
+    context.Bench().Runs().Decide(context.Line(), RunResult::Refused);
+    ShowGeneratedImageSetRefusal(context.Bench().Boxes());
+}
+
 LineJob UpgradeJob(UpgradeServices& services) {
     return {[&services](LineContext& context) {
                 return CheckImageSet(services.files, {RecordText(context.Record().imageFolder),
@@ -70,8 +55,7 @@ LineJob UpgradeJob(UpgradeServices& services) {
 
 void RunUpgradeJob(LineContext& context, UpgradeServices& services) {
     if (std::string refusal = GeneratedImageSetRefusal(context); !refusal.empty()) {
-        EndUpgradeRun(context, {std::move(refusal), Outcome::Failed, false});
-        ShowGeneratedImageSetRefusal(context.Bench().Boxes());
+        RefuseGeneratedImageSet(context, std::move(refusal));
         return;
     }
     UpgradeRun run(context, services);

@@ -70,5 +70,8 @@ class UpgradeRun {
 
 // FinishLine with the end's text and class, then the error box or the Failed picture.
 void EndUpgradeRun(LineContext& context, const UpgradeEnd& end);
+// A generated image set found on a modem that is not the simulator's: the run ends refused, with
+// its box.
+void RefuseGeneratedImageSet(LineContext& context, std::string refusal);
 
 }  // namespace varnholt

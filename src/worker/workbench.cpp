@@ -42,6 +42,7 @@ Workbench::Workbench(Clock& clock, Registry& registry, SerialDeviceFactory& devi
             *this, line, std::move(link), std::make_unique<AtChannel>(devices.Create(), clock));
     }
     jobs_[LineOperation::Repair] = RepairJob();
+    runs_.BeforeProcessEnd([this] { SettleRunRecords(); });
 }
 
 Workbench::~Workbench() {
@@ -100,12 +101,14 @@ bool Workbench::StartJob(int line, const std::function<void()>& onBusy, std::str
         job = found->second;
     }
     if (std::string refused = job.check ? job.check(context) : ""; !refused.empty()) {
+        runs_.Decide(line, RunResult::Refused);
         if (refusal != nullptr) {
             *refusal = std::move(refused);
         }
         return false;
     }
     context.SetBusy(true);
+    runs_.Open(line);
     claims_.BeginJob(line);
     if (onBusy) {
         onBusy();
@@ -127,6 +130,7 @@ bool Workbench::StartJob(int line, const std::function<void()>& onBusy, std::str
                 watcher_->RunReturns(context);
             }
             claims_.EndJob(context.Line());
+            runs_.Close(context.Line());
             done->store(true);
         });
     jobThreads_.push_back({line, std::move(thread), std::move(done)});
@@ -162,6 +166,7 @@ void Workbench::JoinEndedJobs() {
 
 void Workbench::EndLineRun(int line, Outcome outcome, bool linkInDloadMode) {
     LineContext& context = Line(line);
+    runs_.Decide(line, OutcomePasses(outcome) ? RunResult::Passed : RunResult::Failed);
     if (OutcomeResetsModem(outcome)) {
         ResetModem(context, linkInDloadMode);
     }

@@ -23,6 +23,7 @@
 #include "worker/pausable_thread.h"
 #include "worker/replug_thread.h"
 #include "worker/run_watcher.h"
+#include "worker/run_ends.h"
 
 namespace varnholt {
 
@@ -53,6 +54,8 @@ class Workbench {
     LineReporter& Reporter() { return *reporter_; }
     MessageBoxes& Boxes() { return *boxes_; }
     ModemClaims& Claims() { return claims_; }
+    // How each line's runs ended, and when the process ends because of them.
+    RunEnds& Runs() { return runs_; }
 
     // Replaces the job of an operation. Repair is registered from the start.
     void RegisterJob(LineOperation operation, LineJob job);
@@ -103,6 +106,7 @@ class Workbench {
     LineReporter* reporter_ = nullptr;
     MessageBoxes* boxes_ = nullptr;
     ModemClaims claims_;
+    RunEnds runs_;
     std::array<std::unique_ptr<LineContext>, kLineCount> lines_;
     std::mutex jobsMutex_;
     std::map<LineOperation, LineJob> jobs_;

@@ -153,7 +153,9 @@ TEST_F(EightLineUpgradeTest, EveryLineUpgradesItsOwnModemAndOneFailureStopsNoOth
     StartEveryLine();
     AwaitTheEnd();
 
-    EXPECT_EQ(exit_.code, 0) << "the upgraded lines end the process once no line is busy";
+    EXPECT_EQ(exit_.calls, 1);
+    EXPECT_EQ(exit_.code, kExitJobFailed)
+        << "the upgraded lines end the process once every run has ended, as a failure";
     std::set<int> driven;
     for (int line = 0; line < kLines; ++line) {
         SCOPED_TRACE("line " + std::to_string(line + 1));

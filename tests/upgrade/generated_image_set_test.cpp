@@ -60,6 +60,7 @@ TEST_P(GeneratedImageSetRefusalTest, ARealModemIsRefusedBeforeAnythingIsSent) {
     EXPECT_EQ(view_.finished_[0].outcome, Outcome::Failed);
     EXPECT_FALSE(Line().IsBusy());
     EXPECT_TRUE(exit_.exits.empty());
+    EXPECT_EQ(bench_.Runs().ExitCode(), kExitStartRefused) << "START refused, not a failed job";
     ASSERT_EQ(boxes_.ShownBoxes().size(), 1u);
     EXPECT_EQ(boxes_.ShownBoxes()[0].caption, "Fel");
     EXPECT_EQ(ActionLogFiles().size(), 1u);

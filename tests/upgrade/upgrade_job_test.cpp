@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <iostream>
 #include <string>
 #include <thread>
@@ -267,35 +268,34 @@ TEST_F(UpgradeJobTest, ASecondBootThatSucceedsOnItsThirdTryLetsTheOemStepFollow)
                                   "enter Secondbootloader mode fail!", "Download OEM file..."}));
 }
 
-TEST_F(UpgradeJobTest, TheStarterRunsTheUpgradeAndItsEndWaitsUntilTheOtherLinesAreIdle) {
+TEST_F(UpgradeJobTest, TheStarterRunsTheUpgradeAndItsEndWaitsUntilTheOtherLinesRunsHaveEnded) {
     PlugInReady();
     bench_.RegisterJob(LineOperation::Upgrade, UpgradeJob(services_));
     Line().SetBusy(false);  // the starter marks it busy itself
-    bench_.Line(3).SetBusy(true);
     // The test's thread takes part in virtual time, so that nothing moves on before both
     // threads run.
     clock_.Join();
     clock_.Attach();
-    uint64_t freedAt = 0;
-    std::thread other = StartClockThread(clock_, [&] {
-        // Long enough for the upgrade to reach its end first.
-        clock_.Sleep(200'000);
-        freedAt = clock_.Now();
-        bench_.Line(3).SetBusy(false);
-    });
+    std::atomic<uint64_t> endedAt{0};
+    bench_.Line(3).SetOperation(LineOperation::BackupNv);
+    bench_.RegisterJob(LineOperation::BackupNv, {nullptr, [&](LineContext& context) {
+                                                     // Long enough for the upgrade to reach its end
+                                                     // first.
+                                                     context.Wait(200'000);
+                                                     context.Bench().Reporter().FinishLine(
+                                                         3, "done", Outcome::BackupDone);
+                                                     endedAt = clock_.Now();
+                                                 }});
 
+    ASSERT_TRUE(bench_.StartJob(3));
     ASSERT_TRUE(bench_.StartJob(0));
     exit_.Await(clock_);
-    const uint64_t endedAt = clock_.Now();
-    {
-        ParkedScope parked(clock_);
-        other.join();
-    }
+    const uint64_t exitedAt = clock_.Now();
     clock_.Leave();
 
     EXPECT_EQ(exit_.exits, std::vector<int>{kExitUpgraded});
-    EXPECT_GE(endedAt, freedAt);
-    EXPECT_LE(endedAt, freedAt + 1000);
+    EXPECT_GE(exitedAt, endedAt.load());
+    EXPECT_GT(endedAt.load(), 0u);
 }
 
 TEST_F(UpgradeJobTest, TheStarterRefusesALineWithoutACompleteImageSet) {

@@ -167,6 +167,40 @@ TEST(StartJob, TheSearchThreadRestsWhileTheJobRunsAndGoesOnAfterIt) {
     EXPECT_GT(Seen(modem, RequestKind::DiagBuildId).size(), probes);
 }
 
+class CodesOfExit : public ProcessExit {
+  public:
+    void Exit(int exitCode, const std::string&) override { codes.push_back(exitCode); }
+    std::vector<int> codes;
+};
+
+// Line 1 passes an upgrade and its box is answered while line 2 still runs; line 2 then fails,
+// frees its line and waits a long time for its box to be answered. The process must wait for
+// that box and end as a failure.
+TEST(RunEnds, APassedUpgradeEndsTheProcessOnlyAfterEveryOtherRunAndItsBox) {
+    LineBench lab;
+    CodesOfExit exit;
+    lab.bench.RegisterJob(LineOperation::Upgrade,
+                          {nullptr, [&](LineContext& context) {
+                               if (context.Line() == 0) {
+                                   context.Wait(1000);
+                                   context.SetBusy(false);
+                                   context.Bench().Runs().Decide(0, RunResult::Passed);
+                                   context.Bench().Runs().EndProcessOnceIdle(0, exit);
+                                   return;
+                               }
+                               context.Wait(5000);
+                               context.Bench().Reporter().FinishLine(1, "lost", Outcome::Failed);
+                               context.Wait(60000);  // the box is open
+                           }});
+    ASSERT_TRUE(lab.bench.StartJob(0));
+    ASSERT_TRUE(lab.bench.StartJob(1));
+    lab.clock.Sleep(30000);
+    EXPECT_FALSE(lab.Line(1).IsBusy()) << "the failed line is free while its box is open";
+    EXPECT_TRUE(exit.codes.empty()) << "the process ended under line 2's open box";
+    lab.clock.Sleep(40000);
+    EXPECT_EQ(exit.codes, std::vector<int>{kExitJobFailed});
+}
+
 struct EndCase {
     Outcome outcome;
     bool resets;

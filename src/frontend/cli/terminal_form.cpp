@@ -128,6 +128,10 @@ bool TerminalForm::StartEnabled(int line) const {
     return found != enabled_.end() && found->second;
 }
 
+std::string TerminalForm::StatusText(int line) const {
+    return Text(ControlsOfLine(line).statusText);
+}
+
 void TerminalForm::BreakLine() {
     if (lineOpen_) {
         out_ << "\n" << std::flush;

@@ -39,6 +39,8 @@ class TerminalForm : public Form {
     bool StartEnabled(int line) const;
     // What a line's state picture shows, once it has been set.
     std::optional<LineState> ShownLineState(int line = 0) const { return lineState_[line]; }
+    // The line's last status text, whether or not the face shows it.
+    std::string StatusText(int line) const;
     // Ends the redrawn line, so that what follows starts on a line of its own.
     void BreakLine();
     // The window is gone: later calls change what is kept but print nothing.

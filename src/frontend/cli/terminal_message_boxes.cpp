@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "platform/close_signals.h"
 #include "ui/text_translations.h"
 
 namespace varnholt {
@@ -28,8 +29,12 @@ std::string BoxHeading(const std::string& text, const std::string& caption) {
 }
 
 TerminalMessageBoxes::TerminalMessageBoxes(UiLoop& loop, TerminalForm& form, LineInput& input,
-                                           bool answerAutomatically)
-    : loop_(loop), form_(form), input_(input), answerAutomatically_(answerAutomatically) {}
+                                           bool answerAutomatically, bool endsOnCloseRequest)
+    : loop_(loop),
+      form_(form),
+      input_(input),
+      answerAutomatically_(answerAutomatically),
+      endsOnCloseRequest_(endsOnCloseRequest) {}
 
 void TerminalMessageBoxes::StopAsking() {
     stopped_ = true;
@@ -59,7 +64,8 @@ BoxAnswer TerminalMessageBoxes::Ask(const std::string& heading, BoxButtons butto
         std::optional<std::string> line;
         loop_.RunUntil([&] {
             line = input_.TryNext();
-            return line.has_value() || input_.Ended() || stopped_;
+            return line.has_value() || input_.Ended() || stopped_ ||
+                   (endsOnCloseRequest_ && CloseSignalPending());
         });
         form_.ClosePrompt();
         if (!line) {

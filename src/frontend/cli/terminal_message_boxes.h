@@ -14,10 +14,12 @@ namespace varnholt {
 // Chinese. While a box waits for its answer, the UI loop goes on serving display calls, so jobs
 // never wait for the operator. With automatic answers every box is answered OK or Yes at once;
 // without anyone to answer (the input has ended, or the loop has) the careful answer is taken.
+// A job's box also gives up waiting at a request to close, so that the program can end with the
+// job's code rather than wait for Enter; the close question itself does not.
 class TerminalMessageBoxes : public MessageBoxes {
   public:
     TerminalMessageBoxes(UiLoop& loop, TerminalForm& form, LineInput& input,
-                         bool answerAutomatically);
+                         bool answerAutomatically, bool endsOnCloseRequest);
     BoxAnswer Show(const std::string& text, const std::string& caption, BoxIcon icon,
                    BoxButtons buttons) override;
     // The terminal has gone: from now on nobody can answer.
@@ -30,6 +32,7 @@ class TerminalMessageBoxes : public MessageBoxes {
     TerminalForm& form_;
     LineInput& input_;
     const bool answerAutomatically_;
+    const bool endsOnCloseRequest_;
     std::atomic<bool> stopped_{false};
 };
 

@@ -52,18 +52,14 @@ class TerminalSession : public ProcessExit {
     void Idle(Application& application);
     void TakeCloseRequest(Application& application, CloseSignal signal);
     void PressStart(Application& application, int line);
-    // Whether the line's START may be pressed now.
+    // Whether the line's START may be pressed now: Enter presses every START that can be
+    // pressed, --yes each line's once.
     bool Startable(Application& application, int line) const;
-    // Enter presses every START that can be pressed, --yes each line's once; with --yes the
-    // session quits once every line has ended its run.
-    void PressEveryStart(Application& application, bool pressed);
-    // The code of a close while no line is busy: that of how line 0's last run ended, or with
-    // several lines the worst of theirs.
-    int CodeOfLastRun() const;
-    int CodeOfLine(int line) const;
-    // A passed upgrade ends the process itself once the other lines are idle: the session
-    // waits for that end rather than closing first.
-    bool PassedUpgrade(int line) const;
+    // Once a line's run has closed: how a backup or a restore ended and its file.
+    void TellRunEnd(Application& application, int line);
+    // With --yes: whether every line pressed has closed its run, and no passed upgrade is about
+    // to end the process itself.
+    bool ScriptedRunsEnded(Application& application) const;
 
     Clock& clock_;
     const SessionOptions options_;
@@ -74,8 +70,8 @@ class TerminalSession : public ProcessExit {
     TerminalMessageBoxes question_;
     RepeatedCloseConfirmation closeByRepeat_;
     std::array<bool, kLineCount> started_{};
-    // Whether the line's last START ran an upgrade, whose success ends the process itself.
-    std::array<bool, kLineCount> upgraded_{};
+    // The runs of each line whose end has been told.
+    std::array<int, kLineCount> toldRuns_{};
     bool hungUp_ = false;
     std::atomic<bool> endedAtOnce_{false};
 };

@@ -8,6 +8,7 @@
 
 #include "frontend/cli/blocking_input.h"
 #include "frontend/cli/repeated_close_confirmation.h"
+#include "platform/close_signals.h"
 #include "platform/virtual_clock.h"
 #include "ui/form_description.h"
 
@@ -16,7 +17,7 @@ namespace {
 
 // The terminal's UI pieces around one message box, shown from the UI loop (this thread).
 struct Terminal {
-    explicit Terminal(bool answerAutomatically = false)
+    explicit Terminal(bool answerAutomatically = false, bool endsOnCloseRequest = true)
         : form(loop, out, true),
           input(keyboard,
                 [this] {
@@ -24,13 +25,14 @@ struct Terminal {
                     std::lock_guard lock(mutex);
                     arrived.notify_all();
                 }),
-          boxes(loop, form, input, answerAutomatically) {
+          boxes(loop, form, input, answerAutomatically, endsOnCloseRequest) {
         form.Show();
     }
     // The reader must be done with the keyboard before it goes.
     ~Terminal() {
         keyboard.End();
         while (!input.Ended()) {
+            input.TryNext();  // a line typed after the box had closed
             std::unique_lock lock(mutex);
             arrived.wait_for(lock, std::chrono::milliseconds(10));
         }
@@ -117,6 +119,28 @@ TEST(TerminalMessageBoxesTest, AutomaticAnswersAndTheTranslationBesideAChineseTe
         shown.find("[Fel] 没有找到 /nv/Channel1.nvm。\n    (/nv/Channel1.nvm was not found.)\n");
     ASSERT_NE(heading, std::string::npos) << shown;
     EXPECT_NE(shown.find("(answered: OK)", heading), std::string::npos);
+}
+
+// Ctrl-C while a job's box waits ends the wait with the careful answer, so that the program can
+// end; the close question itself waits for its answer.
+TEST(TerminalMessageBoxesTest, AJobsBoxGivesWayToACloseRequestButTheQuestionDoesNot) {
+    for (const bool jobBox : {true, false}) {
+        Terminal terminal(false, jobBox);
+        std::promise<void> answered;
+        std::thread operatorHand([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            NoteCloseSignal(CloseSignal::Interrupt);
+            // Typed only if the box is still open by then.
+            answered.get_future().wait_for(std::chrono::seconds(2));
+            terminal.keyboard.Type("j\n");
+        });
+        const BoxAnswer answer = terminal.Ask("Är du säker?", "Varning", BoxButtons::YesNo);
+        answered.set_value();
+        operatorHand.join();
+        EXPECT_EQ(answer, jobBox ? BoxAnswer::No : BoxAnswer::Yes) << (jobBox ? "job" : "question");
+        while (TakeCloseSignal()) {
+        }
+    }
 }
 
 TEST(RepeatedCloseConfirmationTest, OnlyASecondRequestWithinThreeSecondsStops) {

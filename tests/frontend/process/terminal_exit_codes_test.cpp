@@ -151,6 +151,28 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  kExitUpgraded,
                  "The NV backup succeeded"},
+        // Without the transcript the end is said all the same, with the file.
+        ExitCase{"NvBackupSaysItsFile",
+                 {"--simulate", "--yes", "--operation", "backup"},
+                 {},
+                 {},
+                 {},
+                 kExitUpgraded,
+                 "NV backup written to "},
+        ExitCase{"NvRestoreWithoutBackupSaysSo",
+                 {"--simulate", "--yes", "--operation", "restore"},
+                 {},
+                 {},
+                 {},
+                 kExitJobFailed,
+                 "NV restore failed: 重载NV区参数失败"},
+        ExitCase{"NvRestoreModeNoneWritesNothing",
+                 {"--simulate", "--yes", "--operation", "restore", "--restore-mode", "none"},
+                 {},
+                 {},
+                 {},
+                 kExitUpgraded,
+                 "no NV item was written back"},
         // Without a terminal nobody can answer the close question: a second Ctrl-C is the yes.
         // The NV backup has no point to stop at: the program ends once it has run out.
         ExitCase{"TwoInterruptsCloseWhileAJobRuns",
@@ -159,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  {{"Backup NV ID = 22", SIGINT}, {"Press Ctrl-C again", SIGINT}},
                  kExitJobStopped,
-                 "the running job stops at its next safe point"},
+                 "press START, which repairs the modem and writes its NV items back"},
         ExitCase{"TerminateWhileSearching",
                  {"--simulate"},
                  {},
@@ -301,6 +323,22 @@ TEST(TerminalSignalTest, CtrlCOnATerminalAsksEvenWithYes) {
     run.Type("n\r");
     EXPECT_TRUE(run.Shows("The NV backup succeeded")) << run.Shown();
     EXPECT_EQ(run.Wait(), kExitUpgraded) << run.Shown();
+}
+
+// A second Ctrl-C while the close question is open is answered by that question.
+TEST(TerminalSignalTest, TwoInterruptsWhileTheQuestionIsOpenAskOnce) {
+    TerminalRun run({"--simulate", "--yes", "--verbose", "--operation", "backup"});
+    ASSERT_TRUE(run.Shows("Backup NV ID = 22")) << run.Shown();
+    run.Type("\x03");
+    ASSERT_TRUE(run.Shows("Ja/Nej (j/n)?")) << run.Shown();
+    run.Type("\x03");
+    std::this_thread::sleep_for(500ms);  // the UI loop takes signals every 200 ms
+    run.Type("n\r");
+    EXPECT_EQ(run.Wait(), kExitUpgraded) << run.Shown();
+    const std::string& shown = run.Shown();
+    const size_t first = shown.find("Ja/Nej (j/n)?");
+    EXPECT_EQ(shown.find("Ja/Nej (j/n)?", first + 1), std::string::npos) << "asked twice:\n"
+                                                                         << shown;
 }
 
 }  // namespace
