@@ -17,6 +17,7 @@ dpkg-deb -x "$deb" "$root"
 
 for file in usr/bin/varnholt usr/bin/varnholt-window usr/bin/varnholt-sim \
     usr/share/applications/varnholt.desktop usr/share/icons/hicolor/scalable/apps/varnholt.svg \
+    usr/share/icons/hicolor/48x48/apps/varnholt.png usr/share/man/man1/varnholt.1.gz \
     usr/lib/udev/rules.d/60-varnholt.rules usr/share/doc/varnholt/README.md; do
     [[ -e $root/$file ]] || fail "$file is missing"
 done

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -74,6 +75,25 @@ TEST_F(ProgramResourcesTest, ItCarriesItsVersionThePicturesAtTheirSizesAndTheIma
         EXPECT_FALSE(Resource(sourceType, entry.resourceId).empty()) << entry.fileName;
     }
     EXPECT_FALSE(Resource(sourceType, kCompanionLibraryResourceId).empty()) << "ResetUSB.dll";
+}
+
+// Explorer, the taskbar and the title bar each take the size they show from the program's first
+// icon; a size that is missing is scaled from another and blurs.
+TEST_F(ProgramResourcesTest, ItsIconCarriesTheSizesWindowsShows) {
+    ASSERT_NE(program_, nullptr) << VARNHOLT_PROGRAM;
+    const std::string_view group = Resource(MAKEINTRESOURCEW(14), 1);  // RT_GROUP_ICON
+    ASSERT_GE(group.size(), 6u) << "no icon";
+    const auto byte = [&](size_t at) { return static_cast<unsigned char>(group[at]); };
+    const size_t count = byte(4) | byte(5) << 8;
+    ASSERT_GE(group.size(), 6 + 14 * count);
+    std::set<int> widths;
+    for (size_t entry = 0; entry < count; ++entry) {
+        const int width = byte(6 + 14 * entry);
+        widths.insert(width == 0 ? 256 : width);  // 0 stands for 256
+    }
+    for (int wanted : {16, 24, 32, 48, 256}) {
+        EXPECT_TRUE(widths.count(wanted)) << "no " << wanted << " pixel icon";
+    }
 }
 
 }  // namespace

@@ -33,13 +33,24 @@ DWORD FrameStyle(const FrameDescription& frame) {
     return style;
 }
 
+// The program's own icon at the size the system asks for; a program without it (a test) shows the
+// system's application icon.
+HICON ProgramIcon(HINSTANCE instance, int widthMetric, int heightMetric) {
+    constexpr WORD kProgramIconId = 1;  // as in icon.rc
+    auto* icon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(kProgramIconId),
+                                               IMAGE_ICON, GetSystemMetrics(widthMetric),
+                                               GetSystemMetrics(heightMetric), LR_DEFAULTCOLOR));
+    return icon != nullptr ? icon : LoadIconW(nullptr, MAKEINTRESOURCEW(32512));
+}
+
 bool RegisterFrameClass(HINSTANCE instance) {
     WNDCLASSEXW frameClass{};
     frameClass.cbSize = sizeof frameClass;
     frameClass.lpfnWndProc = DefWindowProcW;
     frameClass.hInstance = instance;
     frameClass.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // the arrow
-    frameClass.hIcon = LoadIconW(nullptr, MAKEINTRESOURCEW(32512));      // the application's
+    frameClass.hIcon = ProgramIcon(instance, SM_CXICON, SM_CYICON);
+    frameClass.hIconSm = ProgramIcon(instance, SM_CXSMICON, SM_CYSMICON);
     frameClass.hbrBackground = GetSysColorBrush(COLOR_3DFACE);
     frameClass.lpszClassName = kFrameClass;
     return RegisterClassExW(&frameClass) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
