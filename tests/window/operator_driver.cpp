@@ -6,9 +6,12 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/win32/wide_text.h"
+#include "window_texts.h"
 
 namespace {
+
+using varnholt::BoxMessage;
+using varnholt::TextOf;
 
 constexpr int kStartButton = 1008;
 // The upgrade takes under two minutes; the limit stays well inside the test's own, so that the
@@ -18,12 +21,6 @@ constexpr DWORD kTimeoutMs = 8 * 60 * 1000;
 // and never see it; its caller starts it anew on this exit status.
 constexpr DWORD kWindowTimeoutMs = 10 * 1000;
 constexpr int kNoWindowYet = 3;
-
-std::string TextOf(HWND window) {
-    wchar_t text[1024] = {};
-    GetWindowTextW(window, text, 1024);
-    return varnholt::Utf8FromWide(text);
-}
 
 DWORD ProcessOf(HWND window) {
     DWORD process = 0;
@@ -39,16 +36,8 @@ HWND FindBox(DWORD program, std::string& text) {
     do {
         box = FindWindowExW(nullptr, box, L"#32770", nullptr);
     } while (box != nullptr && (ProcessOf(box) != program || !IsWindowVisible(box)));
-    if (box == nullptr) {
-        return nullptr;
-    }
-    for (HWND child = GetWindow(box, GW_CHILD); child != nullptr;
-         child = GetWindow(child, GW_HWNDNEXT)) {
-        wchar_t className[64] = {};
-        GetClassNameW(child, className, 64);
-        if (_wcsicmp(className, L"Static") == 0 && !TextOf(child).empty()) {
-            text = TextOf(child);
-        }
+    if (box != nullptr) {
+        text = BoxMessage(box);
     }
     return box;
 }

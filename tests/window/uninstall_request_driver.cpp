@@ -6,21 +6,14 @@
 #include <windows.h>
 
 #include <cstdio>
-#include <string>
 
-#include "platform/win32/wide_text.h"
+#include "window_texts.h"
 
 namespace {
 
 constexpr UINT kUninstallRequest = WM_USER + 1;
 constexpr DWORD kTimeoutMs = 60 * 1000;
 constexpr wchar_t kUninstallerCaption[] = L"Avinstallera Varnholt";
-
-std::string TextOf(HWND window) {
-    wchar_t text[1024] = {};
-    GetWindowTextW(window, text, 1024);
-    return varnholt::Utf8FromWide(text);
-}
 
 // Polls until found() gives a window or the time is up.
 template <typename Find>
@@ -33,20 +26,6 @@ HWND WaitFor(Find found) {
         Sleep(100);
     }
     return nullptr;
-}
-
-// The box's message: the static text among its children.
-std::string BoxText(HWND box) {
-    std::string text;
-    for (HWND child = GetWindow(box, GW_CHILD); child != nullptr;
-         child = GetWindow(child, GW_HWNDNEXT)) {
-        wchar_t className[64] = {};
-        GetClassNameW(child, className, 64);
-        if (_wcsicmp(className, L"Static") == 0 && !TextOf(child).empty()) {
-            text = TextOf(child);
-        }
-    }
-    return text;
 }
 
 }  // namespace
@@ -73,7 +52,8 @@ int main() {
         std::printf("driver: no uninstaller window appeared\n");
         status = 1;
     } else {
-        std::printf("driver: the uninstaller shows \"%s\"\n", BoxText(uninstaller).c_str());
+        std::printf("driver: the uninstaller shows \"%s\"\n",
+                    varnholt::BoxMessage(uninstaller).c_str());
         PostMessageW(uninstaller, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
     }
     std::fflush(stdout);
