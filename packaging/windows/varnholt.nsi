@@ -94,8 +94,8 @@ Function un.onInit
     Call un.WaitForClosedProgram
 FunctionEnd
 
-; Only what the installer put there goes: the NV backups and the action logs that the program
-; writes into its folder stay, and with them the folder.
+; Only what the installer put there goes: the NV backups, the records database and the action
+; logs that the program writes into its folder stay, and with them the folder.
 Section "Uninstall"
     SetShellVarContext all
     Delete "$INSTDIR\varnholt.exe"
@@ -108,9 +108,9 @@ Section "Uninstall"
     RMDir "$SMPROGRAMS\${PRODUCT}"
     DeleteRegKey HKLM "${UNINSTALL_KEY}"
     ${If} ${FileExists} "$INSTDIR\*.*"
-        DetailPrint "Kvar i $INSTDIR: NV-säkerhetskopior och loggar."
+        DetailPrint "Kvar i $INSTDIR: NV-säkerhetskopior, körningsposter och loggar."
         MessageBox MB_OK|MB_ICONINFORMATION \
-            "${PRODUCT} är avinstallerat. NV-säkerhetskopiorna och loggarna finns kvar i $INSTDIR." \
+            "${PRODUCT} är avinstallerat. NV-säkerhetskopiorna, körningsposterna och loggarna finns kvar i $INSTDIR." \
             /SD IDOK
     ${EndIf}
 SectionEnd
