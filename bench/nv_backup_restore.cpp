@@ -11,7 +11,6 @@
 #include "nv/nv_backup.h"
 #include "nv/nv_restore.h"
 #include "platform/memory_registry.h"
-#include "platform/system_shared_file_access.h"
 #include "platform/virtual_clock.h"
 #include "sim/in_process_serial.h"
 #include "sim/modem_bus.h"
@@ -98,8 +97,7 @@ void BackupAndRestore(benchmark::State& state) {
         SilentReporter reporter;
         OkBoxes boxes;
         SteadyTime time;
-        SystemSharedFileAccess systemFiles;
-        NvBackupFileStore files(time, systemFiles);
+        NvBackupFileStore files(time);
         NvLine nv{0, link, record, reporter, clock, boxes, files};
 
         std::string failure;

@@ -10,6 +10,7 @@
 
 #include "platform/embedded_resource_source.h"
 #include "platform/memory_registry.h"
+#include "platform/new_file.h"
 #include "platform/posix/posix_single_instance.h"
 #include "platform/posix/state_folder.h"
 #include "platform/real_clock.h"
@@ -233,12 +234,15 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (!options.report.empty()) {
-        std::ofstream file(options.report, std::ios::trunc);
+        std::string report;
         for (size_t i = 0; i < modems.size(); ++i) {
-            file << "modem " << i + 1 << "\n" << FormatReport(modems[i].Report());
+            report += "modem " + std::to_string(i + 1) + "\n" + FormatReport(modems[i].Report());
         }
-        if (!file) {
-            std::cerr << "varnholt-sim: cannot write the report " << options.report << std::endl;
+        if (const std::error_code error = WriteNewFile(
+                options.report, {reinterpret_cast<const uint8_t*>(report.data()), report.size()},
+                FileReaders::Everyone)) {
+            std::cerr << "varnholt-sim: cannot write the report " << options.report << ": "
+                      << error.message() << std::endl;
             return 1;
         }
     }

@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "platform/new_file.h"
+
 namespace varnholt::sim {
 
 namespace {
@@ -40,8 +42,8 @@ PtyPort::PtyPort(const std::filesystem::path& link, int portNumber)
         close(slave_);
         throw error;
     }
+    CreateFolders(link_.parent_path());
     std::error_code ignored;
-    std::filesystem::create_directories(link_.parent_path(), ignored);
     std::filesystem::remove(link_, ignored);
     std::error_code error;
     std::filesystem::create_symlink(slavePath_, link_, error);

@@ -8,7 +8,6 @@
 #include "platform/real_clock.h"
 #include "platform/system_local_time.h"
 #include "platform/system_platform.h"
-#include "platform/system_shared_file_access.h"
 
 namespace varnholt {
 
@@ -41,8 +40,7 @@ int RunNvCommand(int argc, char** argv) {
     }
 
     SystemLocalTime localTime;
-    SystemSharedFileAccess files;
-    NvBackupFileStore store(localTime, files);
+    NvBackupFileStore store(localTime);
     if (*show) {
         return ShowNvFile(store, path, json, std::cout, std::cerr);
     }

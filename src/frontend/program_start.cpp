@@ -2,8 +2,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <vector>
 
@@ -65,6 +63,9 @@ bool ProgramBasis::Start(const PortPublishing::Notice& notice, std::string& reas
     for (const std::string& text : FolderSettingNotices()) {
         notice(text);
     }
+    if (const std::string text = SharedNvFolderNotice(system.nvFolder); !text.empty()) {
+        notice(text);
+    }
     records = MakeRunRecords(system, notice);
     return modem.Start(ReplugDeviceText(settings.vendorId), notice, reason);
 }
@@ -96,11 +97,11 @@ std::string ReadDocument(Application& application, const std::string& documentFi
     if (documentFile.empty()) {
         return application.NewDocument(system.programFolder, system.nvFolder);
     }
-    std::ifstream in(documentFile, std::ios::binary);
-    if (!in) {
-        return "cannot read the document file " + documentFile;
+    std::vector<uint8_t> bytes;
+    if (std::string refused = ReadDocumentFile(documentFile, bytes); !refused.empty()) {
+        return refused;
     }
-    return application.Doc().Load(std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {}));
+    return application.Doc().Load(bytes);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/new_file.h"
 #include "platform/utf8_path.h"
 
 namespace varnholt {
@@ -35,8 +36,7 @@ bool DirectoryExists(const std::string& path) {
 bool EnsureDirectory(const std::string& path) {
     if (DirectoryExists(path))
         return true;
-    std::error_code error;
-    std::filesystem::create_directory(PathFromUtf8(path), error);
+    const std::error_code error = CreateFolder(PathFromUtf8(path));
     // Another line may have created it in between, which is just as good.
     return !error || DirectoryExists(path);
 }

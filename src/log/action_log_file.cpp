@@ -1,8 +1,9 @@
 #include "log/action_log_file.h"
 
-#include <fstream>
+#include <filesystem>
 
 #include "imageset/folder_operations.h"
+#include "platform/new_file.h"
 #include "platform/utf8_path.h"
 
 namespace varnholt {
@@ -22,6 +23,20 @@ std::string FreeFilePath(const std::string& logFolder, const std::string& stem) 
     return path;
 }
 
+// The platform's own line ends, as a text editor there expects them: CR LF on Windows.
+std::string WithPlatformLineEnds(const std::string& text) {
+    if (std::filesystem::path::preferred_separator != '\\')
+        return text;
+    std::string ended;
+    ended.reserve(text.size() + text.size() / 32);
+    for (char c : text) {
+        if (c == '\n')
+            ended += '\r';
+        ended += c;
+    }
+    return ended;
+}
+
 }  // namespace
 
 std::optional<std::string> WriteActionLogFile(const std::string& logFolder, int line,
@@ -29,13 +44,10 @@ std::optional<std::string> WriteActionLogFile(const std::string& logFolder, int 
                                               const std::string& transcript) {
     const std::string path =
         FreeFilePath(logFolder, "ActionLog" + std::to_string(line + 1) + "_" + DateText(time));
-    // Text mode: the platform's own line ends, CR LF on Windows.
-    std::ofstream out(PathFromUtf8(path));
-    if (!out)
-        return std::nullopt;
-    out << transcript;
-    out.close();
-    if (out.fail())
+    const std::string text = WithPlatformLineEnds(transcript);
+    if (WriteNewFile(PathFromUtf8(path),
+                     {reinterpret_cast<const uint8_t*>(text.data()), text.size()},
+                     FileReaders::Everyone))
         return std::nullopt;
     return path;
 }

@@ -45,13 +45,23 @@ std::string ImplausibleContent(const InspectedNvFile& file) {
     return "";
 }
 
+// Why the file is no NV backup file by its kind or length; empty when it may be one.
 std::string ReadProblem(const fs::path& path, const std::string& pathText) {
-    std::error_code code;
-    if (!fs::exists(path, code)) {
+    const FileRead read = ReadNvBackupFile(path);
+    if (read.refusal == ReadRefusal::Unopened &&
+        read.error == std::errc::no_such_file_or_directory) {
         return pathText + ": no such file";
     }
-    if (fs::is_directory(path, code)) {
-        return pathText + ": a folder, not an NV backup file";
+    if (read.refusal == ReadRefusal::NotRegular) {
+        return pathText + ": " + read.kind + ", not an NV backup file";
+    }
+    if (read.refusal == ReadRefusal::TooLarge || (read && read.bytes.size() != kNvBackupFileSize)) {
+        return pathText + ": " + std::to_string(read.size) +
+               " bytes, not an NV backup file (those have " + std::to_string(kNvBackupFileSize) +
+               ")";
+    }
+    if (!read) {
+        return pathText + ": cannot be read: " + read.Reason(kNvBackupFileSize);
     }
     return "";
 }
@@ -82,11 +92,7 @@ InspectedNvFile InspectNvFile(NvBackupFileStore& store, const std::string& pathT
     auto records = std::make_unique<NvBackupRecords>();
     try {
         if (!store.Read(pathText, *records)) {
-            std::error_code code;
-            file.length = fs::file_size(path, code);
-            file.problem = pathText + ": " + std::to_string(file.length) +
-                           " bytes, not an NV backup file (those have " +
-                           std::to_string(kNvBackupFileSize) + ")";
+            file.problem = pathText + ": changed while it was read";
             return file;
         }
     } catch (const FileException& error) {

@@ -10,6 +10,7 @@
 
 #include "nv/file_error.h"
 #include "nv/nv_identity.h"
+#include "platform/bounded_read.h"
 #include "platform/utf8_path.h"
 
 namespace fs = std::filesystem;
@@ -30,12 +31,6 @@ uint16_t GetLe16(const uint8_t* at) {
     return static_cast<uint16_t>(at[0] | (at[1] << 8));
 }
 
-fs::path TemporaryPath(const fs::path& path) {
-    fs::path temporary = path;
-    temporary += ".tmp";
-    return temporary;
-}
-
 // A missing folder is a bad path rather than a missing file.
 FileErrorCause CauseFor(const fs::path& path, const std::error_code& code) {
     FileErrorCause cause = FileErrorCauseOf(code);
@@ -47,48 +42,32 @@ FileErrorCause CauseFor(const fs::path& path, const std::error_code& code) {
     return cause == FileErrorCause::None ? FileErrorCause::Generic : cause;
 }
 
-// errno is what the standard streams leave behind when they fail.
-std::error_code LastErrno() {
-    return std::error_code(errno, std::generic_category());
-}
-
 [[noreturn]] void Throw(const fs::path& path, const std::error_code& code) {
     throw FileException(CauseFor(path, code), Utf8FromPath(path));
-}
-
-void RemoveQuietly(const fs::path& path) {
-    std::error_code ignored;
-    fs::remove(path, ignored);
 }
 
 // The whole file when it has the length of a backup file, nothing when it has another length.
 std::optional<std::vector<uint8_t>> ReadBackupBytes(const fs::path& path,
                                                     const std::string& pathText) {
-    std::error_code code;
-    if (fs::is_directory(path, code)) {
-        throw FileException(FileErrorCause::AccessDenied, pathText);
+    FileRead read = ReadNvBackupFile(path);
+    switch (read.refusal) {
+        case ReadRefusal::None:
+            break;
+        case ReadRefusal::TooLarge:
+            return std::nullopt;
+        case ReadRefusal::NotRegular:
+            throw FileException(read.kind == "a folder" ? FileErrorCause::AccessDenied
+                                                        : FileErrorCause::InvalidFile,
+                                pathText);
+        case ReadRefusal::Unopened:
+            throw FileException(CauseFor(path, read.error), pathText);
+        case ReadRefusal::Unread:
+            throw FileException(FileErrorCause::HardIo, pathText);
     }
-    errno = 0;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        throw FileException(CauseFor(path, LastErrno()), pathText);
-    }
-    in.seekg(0, std::ios::end);
-    const std::streamoff length = in.tellg();
-    if (length < 0) {
-        throw FileException(FileErrorCause::BadSeek, pathText);
-    }
-    if (static_cast<uint64_t>(length) != kNvBackupFileSize) {
+    if (read.bytes.size() != kNvBackupFileSize) {
         return std::nullopt;
     }
-    in.seekg(0);
-    std::vector<uint8_t> bytes(kNvBackupFileSize);
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (in.gcount() != static_cast<std::streamsize>(bytes.size())) {
-        throw FileException(in.bad() ? FileErrorCause::HardIo : FileErrorCause::EndOfFile,
-                            pathText);
-    }
-    return bytes;
+    return std::move(read.bytes);
 }
 
 // The name itself when no file has it yet, else the first free one with "-2", "-3", ... before
@@ -137,6 +116,10 @@ std::string NvBackupFilePath(const std::string& directory, int line) {
     return JoinPath(directory, "Channel" + std::to_string(line + 1) + ".nvm");
 }
 
+FileRead ReadNvBackupFile(const fs::path& path) {
+    return ReadBoundedFile(path, kNvBackupFileSize);
+}
+
 fs::path KeptBackupPath(const fs::path& path, const std::string& modem, const LocalTime& time) {
     fs::path name = path.stem();
     if (!modem.empty()) {
@@ -160,67 +143,67 @@ bool NvBackupFileStore::Read(const std::string& pathText, NvBackupRecords& recor
 
 void NvBackupFileStore::Write(const std::string& pathText, const NvBackupRecords& records) {
     const fs::path path = PathFromUtf8(pathText);
-    const fs::path temporary = TemporaryPath(path);
     try {
-        WriteFlushed(temporary, EncodeNvBackupRecords(records));
+        NewFile fresh(path, FileReaders::OwnerOnly);
+        if (const std::error_code code = fresh.OpenError()) {
+            Throw(path, code);
+        }
+        Fill(fresh, path, EncodeNvBackupRecords(records));
         KeepEarlierBackup(path);
-        Replace(temporary, path);
+        Commit(fresh, path);
+        // A write of this file that a kill cut short left its temporary file behind.
+        RemoveLeftoverTemporaries(path);
     } catch (const FileException& error) {
-        RemoveQuietly(temporary);
         throw FileException(error.Cause(), pathText);
     }
 }
 
 void NvBackupFileStore::CheckWritable(const std::string& pathText) {
     const fs::path path = PathFromUtf8(pathText);
-    const fs::path temporary = TemporaryPath(path);
-    try {
-        WriteNewFile(temporary, {});
-    } catch (const FileException& error) {
-        RemoveQuietly(temporary);
-        throw FileException(error.Cause(), pathText);
+    // Dropped uncommitted, the probe leaves nothing behind.
+    if (const std::error_code code = NewFile(path, FileReaders::OwnerOnly).OpenError()) {
+        throw FileException(CauseFor(path, code), pathText);
     }
-    RemoveQuietly(temporary);
     std::error_code code;
-    if (fs::exists(path, code)) {
+    const fs::file_status status = fs::status(path, code);
+    // A folder cannot be replaced by the backup.
+    if (fs::is_directory(status)) {
+        throw FileException(FileErrorCause::AccessDenied, pathText);
+    }
+    // Only a regular file is opened: a FIFO planted at the name would hold the open forever.
+    if (fs::is_regular_file(status)) {
         errno = 0;
         std::fstream existing(path, std::ios::binary | std::ios::in | std::ios::out);
         if (!existing) {
-            throw FileException(CauseFor(path, LastErrno()), pathText);
+            throw FileException(CauseFor(path, std::error_code(errno, std::generic_category())),
+                                pathText);
         }
     }
 }
 
-void NvBackupFileStore::WriteNewFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
-    errno = 0;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        Throw(path, LastErrno());
-    }
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    out.close();
-    if (out.fail()) {
+void NvBackupFileStore::Fill(NewFile& file, const fs::path& target,
+                             const std::vector<uint8_t>& bytes) {
+    if (const std::error_code code = file.Write(bytes)) {
         // Whatever the platform says, fewer bytes reached the file than were asked for.
-        const std::error_code code = LastErrno();
         const FileErrorCause cause = FileErrorCauseOf(code);
         throw FileException(cause == FileErrorCause::HardIo ? cause : FileErrorCause::DiskFull,
-                            Utf8FromPath(path));
+                            Utf8FromPath(target));
     }
 }
 
-void NvBackupFileStore::WriteFlushed(const fs::path& path, const std::vector<uint8_t>& bytes) {
-    WriteNewFile(path, bytes);
-    if (const std::error_code code = files_.FlushToDisk(path)) {
-        Throw(path, code);
+void NvBackupFileStore::Commit(NewFile& file, const fs::path& target) {
+    if (const std::error_code code = file.Commit()) {
+        Throw(target, code);
     }
 }
 
-void NvBackupFileStore::Replace(const fs::path& from, const fs::path& to) {
-    if (const std::error_code code = files_.ReplaceDurably(from, to)) {
-        Throw(to, code);
+void NvBackupFileStore::WriteWhole(const fs::path& target, const std::vector<uint8_t>& bytes) {
+    NewFile file(target, FileReaders::OwnerOnly);
+    if (const std::error_code code = file.OpenError()) {
+        Throw(target, code);
     }
+    Fill(file, target, bytes);
+    Commit(file, target);
 }
 
 fs::path NvBackupFileStore::DatedCopyPath(const fs::path& path, const std::string& modem) {
@@ -238,7 +221,7 @@ void NvBackupFileStore::KeepEarlierBackup(const fs::path& path) {
     }
     auto records = std::make_unique<NvBackupRecords>();
     DecodeNvBackupRecords(earlier->data(), *records);
-    WriteDatedCopy(DatedCopyPath(path, IdentityNamePart(IdentityOfRecords(*records))), *earlier);
+    WriteWhole(DatedCopyPath(path, IdentityNamePart(IdentityOfRecords(*records))), *earlier);
 }
 
 std::string NvBackupFileStore::KeepIncomplete(const std::string& pathText,
@@ -251,23 +234,11 @@ std::string NvBackupFileStore::KeepIncomplete(const std::string& pathText,
     dated += path.extension();
     const fs::path kept = FreeName(dated);
     try {
-        WriteDatedCopy(kept, EncodeNvBackupRecords(records));
+        WriteWhole(kept, EncodeNvBackupRecords(records));
     } catch (const FileException& error) {
         throw FileException(error.Cause(), Utf8FromPath(kept));
     }
     return Utf8FromPath(kept);
-}
-
-// Through a temporary name, so that a dated name always holds a whole backup.
-void NvBackupFileStore::WriteDatedCopy(const fs::path& kept, const std::vector<uint8_t>& bytes) {
-    const fs::path temporary = TemporaryPath(kept);
-    try {
-        WriteFlushed(temporary, bytes);
-        Replace(temporary, kept);
-    } catch (const FileException&) {
-        RemoveQuietly(temporary);
-        throw;
-    }
 }
 
 }  // namespace varnholt

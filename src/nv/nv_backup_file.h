@@ -6,8 +6,9 @@
 #include <vector>
 
 #include "nv/nv_item_record.h"
+#include "platform/bounded_read.h"
 #include "platform/local_time.h"
-#include "platform/shared_file_access.h"
+#include "platform/new_file.h"
 
 namespace varnholt {
 
@@ -15,6 +16,9 @@ namespace varnholt {
 std::vector<uint8_t> EncodeNvBackupRecords(const NvBackupRecords& records);
 // Takes kNvBackupFileSize bytes.
 void DecodeNvBackupRecords(const uint8_t* bytes, NvBackupRecords& records);
+
+// The file's bytes when it is a regular file of at most the length of a backup file.
+FileRead ReadNvBackupFile(const std::filesystem::path& path);
 
 // "<directory>/Channel<line + 1>.nvm".
 std::string NvBackupFilePath(const std::string& directory, int line);
@@ -29,8 +33,7 @@ std::filesystem::path KeptBackupPath(const std::filesystem::path& path, const st
 // the old, and the old is kept under a dated name first, the same way.
 class NvBackupFileStore {
   public:
-    NvBackupFileStore(LocalTimeSource& localTime, SharedFileAccess& files)
-        : localTime_(localTime), files_(files) {}
+    explicit NvBackupFileStore(LocalTimeSource& localTime) : localTime_(localTime) {}
     virtual ~NvBackupFileStore() = default;
 
     // False when the file's length is not that of a backup file; records are then unchanged.
@@ -48,17 +51,17 @@ class NvBackupFileStore {
     std::string KeepIncomplete(const std::string& path, const NvBackupRecords& records);
 
   protected:
-    // Creates the file (truncating one left by an interrupted write) and writes all bytes.
-    virtual void WriteNewFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
+    // Writes all bytes into a file being created for `target`.
+    virtual void Fill(NewFile& file, const std::filesystem::path& target,
+                      const std::vector<uint8_t>& bytes);
+    // Flushes the file and puts it in place under `target`.
+    virtual void Commit(NewFile& file, const std::filesystem::path& target);
 
   private:
-    void WriteFlushed(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
-    void Replace(const std::filesystem::path& from, const std::filesystem::path& to);
+    void WriteWhole(const std::filesystem::path& target, const std::vector<uint8_t>& bytes);
     void KeepEarlierBackup(const std::filesystem::path& path);
-    void WriteDatedCopy(const std::filesystem::path& kept, const std::vector<uint8_t>& bytes);
 
     LocalTimeSource& localTime_;
-    SharedFileAccess& files_;
 };
 
 }  // namespace varnholt

@@ -8,9 +8,6 @@ namespace varnholt {
 class SystemSharedFileAccess : public SharedFileAccess {
   public:
     std::optional<uint64_t> LengthDenyingWriters(const std::string& utf8Path) override;
-    std::error_code FlushToDisk(const std::filesystem::path& file) override;
-    std::error_code ReplaceDurably(const std::filesystem::path& from,
-                                   const std::filesystem::path& to) override;
 };
 
 }  // namespace varnholt

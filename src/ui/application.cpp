@@ -12,7 +12,7 @@ Application::Application(Clock& clock, Registry& registry, SerialDeviceFactory& 
                          const ServiceCode& serviceCode, ViewServices services)
     : doc_(std::make_unique<CVarnholtDoc>(clock, registry, devices, serviceCode)),
       view_(std::make_unique<CVarnholtView>(*doc_, services)),
-      nvFiles_(services.localTime, services.files),
+      nvFiles_(services.localTime),
       confirmIdentity_([&boxes = services.boxes](int, const std::string& question) {
           return boxes.Show(question, "Varning", BoxIcon::Warning, BoxButtons::YesNo) ==
                  BoxAnswer::Yes;

@@ -4,6 +4,10 @@
 #include <bit>
 #include <cstring>
 #include <string_view>
+#include <utility>
+
+#include "platform/bounded_read.h"
+#include "platform/utf8_path.h"
 
 namespace varnholt {
 
@@ -88,6 +92,16 @@ std::string LoadLineRecords(const std::vector<uint8_t>& file, LineRecords& recor
     }
     records = loaded;
     return {};
+}
+
+std::string ReadDocumentFile(const std::string& path, std::vector<uint8_t>& bytes) {
+    FileRead read =
+        ReadBoundedFile(PathFromUtf8(path), kDocumentFileSize, Links::Followed, Excess::LeftUnread);
+    if (!read) {
+        return "cannot read the document file " + path + ": " + read.Reason(kDocumentFileSize);
+    }
+    bytes = std::move(read.bytes);
+    return "";
 }
 
 }  // namespace varnholt

@@ -23,4 +23,8 @@ std::vector<uint8_t> StoreLineRecords(const LineRecords& records);
 // Returns the empty text on success.
 std::string LoadLineRecords(const std::vector<uint8_t>& file, LineRecords& records);
 
+// The document file's bytes, up to its eight records as the loader takes them; a longer file is
+// left unread past them. Returns the empty text, or why the file cannot be read, naming it.
+std::string ReadDocumentFile(const std::string& path, std::vector<uint8_t>& bytes);
+
 }  // namespace varnholt

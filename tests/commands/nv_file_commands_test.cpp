@@ -10,7 +10,6 @@
 #include "nv/nv_backup_contents.h"
 #include "nv/nv_item_list.h"
 #include "nv/sim_backup_records.h"
-#include "platform/system_shared_file_access.h"
 #include "support/fixed_local_time.h"
 #include "support/temp_folder.h"
 #include "support/text_lines.h"
@@ -72,8 +71,7 @@ class NvFileCommandsTest : public testing::Test {
 
     TempFolder folder_;
     FixedLocalTime time_;
-    SystemSharedFileAccess files_;
-    NvBackupFileStore store_{time_, files_};
+    NvBackupFileStore store_{time_};
     const NvBackupRecords healthy_ = BackupRecordsOf(sim::DefaultNvStore(kImei, kEsn));
 };
 

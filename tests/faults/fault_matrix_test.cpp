@@ -290,7 +290,10 @@ TEST_F(FaultMatrix, ToolKilledDuringTheBackupReadsKeepsTheEarlierBackup) {
     rig_.Tool().Kill();
     EXPECT_EQ(ReadBytes(rig_.NvFile()), earlier);
 
-    // What a kill between the temporary file's write and its rename leaves behind.
+    // What a kill between the temporary file's write and its rename leaves behind, and what an
+    // earlier version left under its one temporary name.
+    WriteBytes(rig_.NvFolder() / "Channel1.nvm.5c1e0d2a9b3f4e61.tmp",
+               std::vector<uint8_t>(5000, 0xEE));
     WriteBytes(rig_.NvFolder() / "Channel1.nvm.tmp", std::vector<uint8_t>(5000, 0xEE));
     ExpectNextRunWorks();
     EXPECT_NE(ReadBytes(rig_.NvFile()), earlier);

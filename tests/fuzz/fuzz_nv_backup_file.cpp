@@ -9,7 +9,6 @@
 
 #include "nv/file_error.h"
 #include "nv/nv_backup_file.h"
-#include "platform/system_shared_file_access.h"
 
 namespace varnholt {
 namespace {
@@ -54,8 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
     FixedTime time;
-    SystemSharedFileAccess files;
-    NvBackupFileStore store(time, files);
+    NvBackupFileStore store(time);
     NvBackupRecords records{};
     bool read = false;
     try {

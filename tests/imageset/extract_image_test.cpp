@@ -107,41 +107,20 @@ TEST_F(ImageSetFolderTest, MissingResourceGivesZeroLengthFileThatThePreStartChec
     EXPECT_NE(CheckImageSet(files, line0), "");
 }
 
-TEST_F(ImageSetFolderTest, FailedExtractionLeavesNoPartialFileAndKeepsTheEarlierOne) {
-    struct Case {
-        const char* name;
-        const char* blockedPath;  // a folder in the way
-        bool earlierFileStays;
-    };
-    const Case cases[] = {
-        {"target name taken by a folder", "amss.mbn", false},
-        {"temporary name taken by a folder", "amss.mbn.partial", true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        TempFolder folder;
-        if (c.earlierFileStays)
-            WriteFile(folder.Path() / "amss.mbn", "earlier");
-        std::filesystem::create_directory(folder.Path() / c.blockedPath);
-        std::filesystem::create_directory(folder.Path() / c.blockedPath / "inside");
+// A write that fails half way keeps the earlier file: the POSIX tests' full disk.
+TEST_F(ImageSetFolderTest, FailedExtractionLeavesNoPartialFile) {
+    TempFolder folder;
+    std::filesystem::create_directories(folder.Path() / "amss.mbn" / "inside");
 
-        const std::string folderText = Utf8FromPath(folder.Path());
-        EXPECT_TRUE(NamesFileFolderAndReason(ExtractImage(resources_, folderText, 164, "amss.mbn"),
-                                             "amss.mbn", folderText));
-
-        std::set<std::string> expected = {c.blockedPath};
-        if (c.earlierFileStays) {
-            expected.insert("amss.mbn");
-            EXPECT_EQ(ReadExtractedFile(folder.Path() / "amss.mbn"),
-                      std::vector<uint8_t>({'e', 'a', 'r', 'l', 'i', 'e', 'r'}));
-        }
-        EXPECT_EQ(Entries(folder.Path()), expected);
-    }
+    const std::string folderText = Utf8FromPath(folder.Path());
+    EXPECT_TRUE(NamesFileFolderAndReason(ExtractImage(resources_, folderText, 164, "amss.mbn"),
+                                         "amss.mbn", folderText));
+    EXPECT_EQ(Entries(folder.Path()), std::set<std::string>{"amss.mbn"});
 }
 
 TEST_F(ImageSetFolderTest, EveryFileThatCouldNotBeWrittenIsNamedWithItsFolder) {
-    std::filesystem::create_directory(File("qcsbl.mbn.partial"));
-    std::filesystem::create_directory(File("ResetUSB.lib.partial"));
+    std::filesystem::create_directories(File("qcsbl.mbn") / "inside");
+    std::filesystem::create_directories(File("ResetUSB.lib") / "inside");
     const std::string failures = ExtractImageSet(resources_, layout_);
     const size_t lineEnd = failures.find('\n');
     ASSERT_NE(lineEnd, std::string::npos) << failures;

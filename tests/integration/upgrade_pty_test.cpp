@@ -97,7 +97,7 @@ TEST(UpgradeOverPty, AFullUpgradeEndsWithTheSuccessBoxAndTheNewFirmware) {
     ActionLogView view(recorder, clock, bench, (temp.Path() / "work").string(), localTime);
     bench.Attach(view, boxes);
     SystemSharedFileAccess files;
-    NvBackupFileStore nvFiles(localTime, files);
+    NvBackupFileStore nvFiles(localTime);
     RecordingProcessExit processExit;
     const NvIdentityConfirmation refuse;
     UpgradeServices services{files,      nvFiles,     [] { return NvRestoreMode::RfAndImei; },

@@ -5,7 +5,6 @@
 #include "nv/file_bytes.h"
 #include "nv/file_error.h"
 #include "nv/nv_item_list.h"
-#include "platform/system_shared_file_access.h"
 #include "support/fixed_local_time.h"
 #include "support/temp_folder.h"
 
@@ -28,26 +27,24 @@ class FailingStore : public NvBackupFileStore {
     using NvBackupFileStore::NvBackupFileStore;
 
   protected:
-    void WriteNewFile(const fs::path& path, const std::vector<uint8_t>& bytes) override {
-        WriteBytes(Utf8FromPath(path), {bytes.begin(), bytes.begin() + bytes.size() / 2});
-        throw FileException(FileErrorCause::DiskFull, Utf8FromPath(path));
+    void Fill(NewFile& file, const fs::path& target, const std::vector<uint8_t>& bytes) override {
+        ASSERT_FALSE(file.Write({bytes.data(), bytes.size() / 2}));
+        throw FileException(FileErrorCause::DiskFull, Utf8FromPath(target));
     }
 };
 
-// The system's files, noting every flush and rename.
-class RecordingFiles : public SystemSharedFileAccess {
+// The store of the system's files, noting the name each file is put in place under.
+class RecordingStore : public NvBackupFileStore {
   public:
-    std::error_code FlushToDisk(const fs::path& file) override {
-        calls.push_back("flush " + Utf8FromPath(file.filename()));
-        return SystemSharedFileAccess::FlushToDisk(file);
-    }
-    std::error_code ReplaceDurably(const fs::path& from, const fs::path& to) override {
-        calls.push_back("rename " + Utf8FromPath(from.filename()) + " " +
-                        Utf8FromPath(to.filename()));
-        return SystemSharedFileAccess::ReplaceDurably(from, to);
-    }
+    using NvBackupFileStore::NvBackupFileStore;
 
-    std::vector<std::string> calls;
+    std::vector<std::string> committed;
+
+  protected:
+    void Commit(NewFile& file, const fs::path& target) override {
+        committed.push_back(Utf8FromPath(target.filename()));
+        NvBackupFileStore::Commit(file, target);
+    }
 };
 
 class NvBackupFileTest : public testing::Test {
@@ -81,8 +78,7 @@ class NvBackupFileTest : public testing::Test {
 
     TempFolder folder_;
     FixedLocalTime time_;
-    RecordingFiles files_;
-    NvBackupFileStore store_{time_, files_};
+    RecordingStore store_{time_};
     std::unique_ptr<NvBackupRecords> records_ = NewNvBackupRecords();
     const std::string path_ = FileIn(folder_.Path(), "Channel1.nvm");
 };
@@ -130,7 +126,7 @@ TEST_F(NvBackupFileTest, WrittenRecordsReadBackUnchanged) {
 TEST_F(NvBackupFileTest, AWriteFailingPartWayLeavesTheEarlierBackupAsItWas) {
     store_.Write(path_, FilledRecords(1));
     const std::vector<uint8_t> earlier = ReadBytes(path_);
-    FailingStore failing(time_, files_);
+    FailingStore failing(time_);
     try {
         failing.Write(path_, FilledRecords(2));
         FAIL() << "the write succeeded";
@@ -176,20 +172,16 @@ TEST_F(NvBackupFileTest, ANewBackupKeepsTheEarlierOneUnderADatedNameOfItsModem) 
     EXPECT_EQ(ReadBytes(path_), EncodeNvBackupRecords(FilledRecords(4)));
 }
 
-// A power cut after a rename must not leave a name whose bytes never reached the disk, nor lose
-// the rename itself.
-TEST_F(NvBackupFileTest, EachFileReachesTheDiskBeforeItsNameAndTheNameBeforeTheWriteReturns) {
+// A power cut must not lose the earlier backup: its copy is in place before the new one replaces
+// it.
+TEST_F(NvBackupFileTest, TheEarlierBackupsCopyIsInPlaceBeforeTheNewOneReplacesIt) {
     store_.Write(path_, FilledRecords(1));
     store_.Write(path_, FilledRecords(2));
-    EXPECT_EQ(files_.calls, (std::vector<std::string>{
-                                "flush Channel1.nvm.tmp",
-                                "rename Channel1.nvm.tmp Channel1.nvm",
-                                "flush Channel1.nvm.tmp",
-                                "flush Channel1-esn1010101-20080927-140503.nvm.tmp",
-                                "rename Channel1-esn1010101-20080927-140503.nvm.tmp "
-                                "Channel1-esn1010101-20080927-140503.nvm",
-                                "rename Channel1.nvm.tmp Channel1.nvm",
-                            }));
+    EXPECT_EQ(store_.committed, (std::vector<std::string>{
+                                    "Channel1.nvm",
+                                    "Channel1-esn1010101-20080927-140503.nvm",
+                                    "Channel1.nvm",
+                                }));
 }
 
 TEST_F(NvBackupFileTest, AFileOfAnotherLengthIsReplacedWithoutACopy) {

@@ -245,7 +245,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(NvBackupTest, AFolderThatCannotTakeTheFileFailsBeforeTheModemIsAsked) {
     Plug();
-    std::filesystem::create_directory(File("Channel1.nvm.tmp"));  // where the file is written first
+    std::filesystem::create_directories(PathFromUtf8(File("Channel1.nvm")) / "inside");  // taken
 
     EXPECT_FALSE(Backup());
     EXPECT_EQ(CountRequests(RequestKind::NvRead), 0u);

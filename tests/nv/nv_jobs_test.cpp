@@ -8,7 +8,6 @@
 #include "nv/nv_item_list.h"
 #include "nv/nv_restore_job.h"
 #include "platform/memory_registry.h"
-#include "platform/system_shared_file_access.h"
 #include "platform/virtual_clock.h"
 #include "sim/in_process_serial.h"
 #include "sim/modem_bus.h"
@@ -71,8 +70,7 @@ class NvJobTest : public testing::Test {
     RecordingMessageBoxes boxes_;
     TempFolder folder_;
     FixedLocalTime time_;
-    SystemSharedFileAccess systemFiles_;
-    NvBackupFileStore files_{time_, systemFiles_};
+    NvBackupFileStore files_{time_};
     const NvIdentityConfirmation confirm_;
 };
 

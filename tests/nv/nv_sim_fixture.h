@@ -12,7 +12,6 @@
 #include "nv/nv_backup_file.h"
 #include "nv/nv_line.h"
 #include "platform/memory_registry.h"
-#include "platform/system_shared_file_access.h"
 #include "platform/virtual_clock.h"
 #include "sim/in_process_serial.h"
 #include "sim/modem_bus.h"
@@ -96,8 +95,7 @@ class NvSimFixture : public testing::Test {
     RecordingMessageBoxes boxes_;
     TempFolder folder_;
     FixedLocalTime time_;
-    SystemSharedFileAccess systemFiles_;
-    NvBackupFileStore files_{time_, systemFiles_};
+    NvBackupFileStore files_{time_};
     NvLine nv_{0, link_, record_, reporter_, clock_, boxes_, files_};
 };
 

@@ -1,39 +1,20 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-
-#include <csignal>
 
 #include "imageset/extract_image.h"
+#include "nv/file_bytes.h"
 #include "platform/memory_resource_source.h"
+#include "posix/file_size_limit.h"
 #include "support/temp_folder.h"
 
 namespace varnholt {
 namespace {
 
-// A file size limit makes the write itself fail half way, as a full disk would.
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        savedHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = saved_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, savedHandler_);
-    }
-
-  private:
-    rlimit saved_{};
-    void (*savedHandler_)(int);
-};
-
-TEST(ExtractImageWriteErrorTest, HalfWrittenImageLeavesNoFileBehind) {
+TEST(ExtractImageWriteErrorTest, HalfWrittenImageLeavesNoFileBehindAndKeepsTheEarlierOne) {
     TempFolder folder;
     MemoryResourceSource resources;
     resources.Add(164, std::vector<uint8_t>(256 * 1024, 0x5A));
+    const std::string earlier = Utf8FromPath(folder.Path() / "amss.mbn");
+    WriteBytes(earlier, {'e', 'a', 'r', 'l', 'y'});
     std::string failure;
     {
         FileSizeLimit limit(64 * 1024);
@@ -41,20 +22,8 @@ TEST(ExtractImageWriteErrorTest, HalfWrittenImageLeavesNoFileBehind) {
     }
     EXPECT_EQ(failure,
               "amss.mbn could not be written to " + folder.Path().string() + ": File too large");
-    EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
-}
-
-// /dev/full stands where the image is written first, as a disk with no space left.
-TEST(ExtractImageWriteErrorTest, AFullDiskIsNamedAsTheReason) {
-    TempFolder folder;
-    MemoryResourceSource resources;
-    resources.Add(164, std::vector<uint8_t>(256 * 1024, 0x5A));
-    std::filesystem::create_symlink("/dev/full", folder.Path() / "amss.mbn.partial");
-
-    EXPECT_EQ(
-        ExtractImage(resources, folder.Path().string(), 164, "amss.mbn"),
-        "amss.mbn could not be written to " + folder.Path().string() + ": No space left on device");
-    EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
+    EXPECT_EQ(ReadBytes(earlier), (std::vector<uint8_t>{'e', 'a', 'r', 'l', 'y'}));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
 }
 
 }  // namespace

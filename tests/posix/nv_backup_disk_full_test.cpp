@@ -6,7 +6,7 @@
 #include "nv/file_error.h"
 #include "nv/nv_backup_file.h"
 #include "nv/nv_item_list.h"
-#include "platform/system_shared_file_access.h"
+#include "posix/file_size_limit.h"
 #include "support/fixed_local_time.h"
 #include "support/temp_folder.h"
 
@@ -15,19 +15,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The copy of the earlier backup runs into a full disk: /dev/full stands where the copy is
-// written first.
-TEST(NvBackupDiskFullTest, ACopyOfTheEarlierBackupThatRunsOutOfSpaceSaysTheDiskIsFull) {
+TEST(NvBackupDiskFullTest, ABackupThatRunsOutOfSpaceSaysTheDiskIsFullAndKeepsTheEarlierOne) {
     TempFolder folder;
     FixedLocalTime time;
-    SystemSharedFileAccess files;
-    NvBackupFileStore store(time, files);
+    NvBackupFileStore store(time);
     const std::string path = FileIn(folder.Path(), "Channel1.nvm");
     const std::vector<uint8_t> earlier(kNvBackupFileSize, 0x5A);
     WriteBytes(path, earlier);
-    fs::create_symlink("/dev/full", folder.Path() / "Channel1-20080927-140503.nvm.tmp");
 
     try {
+        FileSizeLimit limit(4096);
         store.Write(path, *NewNvBackupRecords());
         FAIL() << "the write succeeded";
     } catch (const FileException& error) {

@@ -376,7 +376,7 @@ INSTANTIATE_TEST_SUITE_P(
 // START that does nothing.
 TEST_F(ViewTest, AnImageThatCannotBeExtractedIsNamedWithItsFolderInAWarning) {
     doc_.Line(0).SetDiagPort(0);
-    std::filesystem::create_directories(InstallFolder() / "amss.mbn.partial");
+    std::filesystem::create_directories(InstallFolder() / "amss.mbn" / "inside");
     ASSERT_TRUE(View().InitialUpdate());
 
     ASSERT_EQ(boxes_.ShownBoxes().size(), 1u);

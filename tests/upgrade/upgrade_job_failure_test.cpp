@@ -274,7 +274,7 @@ TEST_F(UpgradeLadderTest, ABackupFileThatCannotBeWrittenStopsTheUpgradeBeforeDow
     WriteBytes(path, earlier);
     PlugInReady();
     // The folder turns the file away once every item has been read.
-    OnLog("Backup NV ID = 550", [&] { std::filesystem::create_directory(path + ".tmp"); });
+    OnLog("Backup NV ID = 550", [&] { nvFiles_.refuses = true; });
 
     Run();
 

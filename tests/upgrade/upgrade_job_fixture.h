@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "nv/file_error.h"
 #include "nv/nv_backup_file.h"
 #include "platform/system_shared_file_access.h"
+#include "platform/utf8_path.h"
 #include "support/fixed_local_time.h"
 #include "upgrade/upgrade_job.h"
 #include "upgrade_action_log_view.h"
@@ -72,7 +74,22 @@ class UpgradeJobFixture : public UpgradeFixture {
     FixedLocalTime localTime_;
     ActionLogView view_{reporter_, clock_, bench_, workingDirectory_.string(), localTime_};
     SystemSharedFileAccess files_;
-    NvBackupFileStore nvFiles_{localTime_, files_};
+    // The system's files, until a test turns every new backup file away as a folder without
+    // rights would.
+    class RefusingStore : public NvBackupFileStore {
+      public:
+        using NvBackupFileStore::NvBackupFileStore;
+        bool refuses = false;
+
+      protected:
+        void Commit(NewFile& file, const std::filesystem::path& target) override {
+            if (refuses) {
+                throw FileException(FileErrorCause::AccessDenied, Utf8FromPath(target));
+            }
+            NvBackupFileStore::Commit(file, target);
+        }
+    };
+    RefusingStore nvFiles_{localTime_};
     NvRestoreMode mode_ = NvRestoreMode::RfAndImei;
     RecordingProcessExit exit_;
     // Another modem's NV items are never written unless a test says yes.

@@ -1,7 +1,5 @@
 #include "platform/posix/posix_registry.h"
 
-#include <fstream>
-#include <iterator>
 #include <utility>
 
 #include "platform/posix/reg_file.h"
@@ -13,10 +11,10 @@ PosixRegistry::PosixRegistry(std::vector<std::filesystem::path> files) : files_(
 template <typename T>
 std::optional<T> PosixRegistry::ReadValue(const std::string& key, const std::string& name) {
     for (const std::filesystem::path& file : files_) {
-        std::ifstream in(file, std::ios::binary);
-        const std::string text{std::istreambuf_iterator<char>(in),
-                               std::istreambuf_iterator<char>()};
-        const RegistryContents contents = ParseRegFile(text);
+        // A file that cannot be read holds no value: the search goes on with the others.
+        std::string unreadable;
+        const RegistryContents contents =
+            ReadRegFile(file, unreadable).value_or(RegistryContents{});
         const auto section = contents.find(key);
         if (section == contents.end()) {
             continue;

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/new_file.h"
+
 namespace varnholt {
 
 namespace {
@@ -56,9 +58,10 @@ std::unique_ptr<InstanceToken> PosixSingleInstance::Claim(const std::string& nam
     };
     for (const std::filesystem::path& folder : folders_) {
         const std::string path = (folder / LockFileName(name)).string();
-        std::error_code created;
-        std::filesystem::create_directories(folder, created);
-        const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        CreateFolders(folder);
+        // A lock has no business being a link, and one planted there is not followed.
+        const int fd =
+            open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0600);
         if (fd < 0) {
             failure =
                 "cannot create the single-instance lock " + path + ": " + std::strerror(errno);

@@ -1,16 +1,15 @@
 #include "platform/posix/reg_file.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <atomic>
 #include <cctype>
 #include <charconv>
 #include <cstdio>
-#include <fstream>
 #include <optional>
 #include <system_error>
 #include <utility>
+
+#include "platform/bounded_read.h"
+#include "platform/new_file.h"
 
 namespace varnholt {
 namespace {
@@ -211,36 +210,34 @@ bool WriteRegFile(const std::filesystem::path& path, const RegistryContents& con
         reason = "registry entry with a line break cannot be written: " + *bad;
         return false;
     }
-    static std::atomic<unsigned> serial{0};
-    const std::filesystem::path temporary =
-        path.string() + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(serial++);
-    std::error_code error;
-    if (!path.parent_path().empty()) {
-        std::filesystem::create_directories(path.parent_path(), error);
-    }
-    if (error) {
-        reason = "cannot create " + path.parent_path().string() + ": " + error.message();
-        return false;
-    }
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        const std::string text = FormatRegFile(contents);
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        out.close();
-        if (!out) {
-            std::filesystem::remove(temporary, error);
-            reason = "cannot write " + temporary.string();
+    if (path.has_parent_path()) {
+        if (const std::error_code error = CreateFolders(path.parent_path())) {
+            reason = "cannot create " + path.parent_path().string() + ": " + error.message();
             return false;
         }
     }
-    std::filesystem::rename(temporary, path, error);
-    if (error) {
-        reason =
-            "cannot rename " + temporary.string() + " to " + path.string() + ": " + error.message();
-        std::filesystem::remove(temporary, error);
+    const std::string text = FormatRegFile(contents);
+    if (const std::error_code error =
+            WriteNewFile(path, {reinterpret_cast<const uint8_t*>(text.data()), text.size()},
+                         FileReaders::Everyone)) {
+        reason = "cannot write " + path.string() + ": " + error.message();
         return false;
     }
     return true;
+}
+
+std::optional<RegistryContents> ReadRegFile(const std::filesystem::path& path,
+                                            std::string& reason) {
+    const FileRead read = ReadBoundedFile(path, kRegFileMaxBytes);
+    if (read.refusal == ReadRefusal::Unopened &&
+        read.error == std::errc::no_such_file_or_directory) {
+        return RegistryContents{};
+    }
+    if (!read) {
+        reason = "cannot read " + path.string() + ": " + read.Reason(kRegFileMaxBytes);
+        return std::nullopt;
+    }
+    return ParseRegFile({reinterpret_cast<const char*>(read.bytes.data()), read.bytes.size()});
 }
 
 }  // namespace varnholt

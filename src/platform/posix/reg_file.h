@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -26,8 +27,16 @@ RegistryContents ParseRegFile(std::string_view text);
 
 std::string FormatRegFile(const RegistryContents& contents);
 
-// Writes a temporary file beside the target and renames it over the target, so that a reader sees
-// either the old or the new contents, never a part. Creates missing folders. False with the
+// The largest .reg file read: the files of eight modems' ports take a few kilobytes, so anything
+// near this is no file of ours.
+constexpr size_t kRegFileMaxBytes = 1 << 20;
+
+// The contents of a .reg file; a missing file is empty. Nothing, with the reason naming the file,
+// when it is no regular file of at most kRegFileMaxBytes or cannot be read.
+std::optional<RegistryContents> ReadRegFile(const std::filesystem::path& path, std::string& reason);
+
+// Writes the file through a NewFile, so that a reader sees either the old or the new contents,
+// never a part. Creates missing folders. False with the
 // reason when it fails; names or texts with line breaks are refused, since the format cannot hold
 // them.
 bool WriteRegFile(const std::filesystem::path& path, const RegistryContents& contents,

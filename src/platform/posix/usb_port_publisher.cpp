@@ -6,6 +6,7 @@
 #include <iterator>
 #include <system_error>
 
+#include "platform/new_file.h"
 #include "platform/posix/state_folder.h"
 
 namespace varnholt {
@@ -64,9 +65,14 @@ UsbPortPublisher::UsbPortPublisher(std::filesystem::path stateFolder, std::files
 }
 
 void UsbPortPublisher::LoadEarlierNumbers() {
-    std::ifstream in(UsbPortsRegistryPath(stateFolder_), std::ios::binary);
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    for (const auto& [key, values] : ParseRegFile(text)) {
+    // Numbers that cannot be read are given anew.
+    std::string unreadable;
+    const RegistryContents earlier =
+        ReadRegFile(UsbPortsRegistryPath(stateFolder_), unreadable).value_or(RegistryContents{});
+    if (!unreadable.empty()) {
+        earlierNumbersProblem_ = "The modems' earlier port numbers are given anew: " + unreadable;
+    }
+    for (const auto& [key, values] : earlier) {
         const auto portName = values.find("PortName");
         if (!key.starts_with(kEnumPrefix) || !key.ends_with(kParametersSuffix) ||
             portName == values.end() || !std::holds_alternative<std::string>(portName->second)) {
@@ -187,7 +193,7 @@ bool UsbPortPublisher::WriteLink(const Port& port, std::string& reason) {
     // A new link renamed over the old one: an open in between never finds the port missing.
     std::filesystem::path fresh = link;
     fresh += ".new";
-    std::filesystem::create_directories(link.parent_path(), error);
+    CreateFolders(link.parent_path());
     std::filesystem::remove(fresh, error);
     std::filesystem::create_symlink(port.target, fresh, error);
     if (!error) {

@@ -38,6 +38,9 @@ class UsbPortPublisher {
     bool Publish(const std::vector<UsbSerialInterface>& interfaces, std::string& reason);
     // Removes every link and the registry file it published.
     void Unpublish();
+    // Why the numbers of an earlier run could not be read; empty when they could, or there were
+    // none.
+    const std::string& EarlierNumbersProblem() const { return earlierNumbersProblem_; }
 
   private:
     // An interface by its place: the USB device's place on the bus and the interface number.
@@ -61,6 +64,7 @@ class UsbPortPublisher {
     const std::filesystem::path devRoot_;
     const UsbPortRoles roles_;
     const uint16_t vendorId_;
+    std::string earlierNumbersProblem_;
     std::map<Place, int> numbers_;
     // In the order they appeared: the registry lists the most recent last, as drivers do.
     std::vector<Port> published_;

@@ -49,6 +49,9 @@ UsbPortWatch::~UsbPortWatch() {
 }
 
 void UsbPortWatch::Start() {
+    if (!publisher_.EarlierNumbersProblem().empty()) {
+        notice_(publisher_.EarlierNumbersProblem());
+    }
     Refresh();
     thread_ = StartClockThread(clock_, [this] {
         while (!stopping_) {

@@ -7,4 +7,9 @@ std::vector<std::string> FolderSettingNotices() {
     return {};
 }
 
+// Windows hands a folder's rights down from its parent, which the installer sets.
+std::string SharedNvFolderNotice(const std::string&) {
+    return "";
+}
+
 }  // namespace varnholt

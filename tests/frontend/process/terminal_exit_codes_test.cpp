@@ -62,7 +62,8 @@ std::map<std::string, std::string> OverlongDataFolder(const fs::path& folder) {
 }
 
 std::map<std::string, std::string> ImageCannotBeWritten(const fs::path& folder) {
-    fs::create_directories(folder / "data" / "varnholt" / "HOLLINnewversion" / "amss.mbn.partial");
+    fs::create_directories(folder / "data" / "varnholt" / "HOLLINnewversion" / "amss.mbn" /
+                           "inside");
     return {};
 }
 
