@@ -1,14 +1,12 @@
 // The NV backup file reader, through a real file as the restore reads it, against a plain
 // reading of the records: item id at 0, data at 4, status at 132, 136 bytes a record.
-#include <unistd.h>
-
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 
 #include "nv/file_error.h"
 #include "nv/nv_backup_file.h"
+#include "nv_file_input.h"
+#include "scratch_file.h"
 
 namespace varnholt {
 namespace {
@@ -28,45 +26,29 @@ uint16_t Le16(const uint8_t* at) {
     return static_cast<uint16_t>(at[0] | at[1] << 8);
 }
 
-// One file per process, removed when the process ends.
-struct Scratch {
-    std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                 ("fuzz_nv_backup_" + std::to_string(getpid()) + ".nvm");
-    ~Scratch() {
-        std::error_code ignored;
-        std::filesystem::remove(path, ignored);
-    }
-};
-
-const std::filesystem::path& ScratchFile() {
-    static const Scratch scratch;
-    return scratch.path;
-}
-
 }  // namespace
 }  // namespace varnholt
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace varnholt;
-    {
-        std::ofstream out(ScratchFile(), std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
+    static const fuzz::ScratchFile scratch("Channel1.nvm");
+    const std::vector<uint8_t> file = fuzz::NvFileFromInput(data, size);
+    scratch.Write(file.data(), file.size());
     FixedTime time;
     NvBackupFileStore store(time);
     NvBackupRecords records{};
     bool read = false;
     try {
-        read = store.Read(ScratchFile().string(), records);
+        read = store.Read(scratch.Path().string(), records);
     } catch (const FileException&) {
         std::abort();  // a readable file of any length is no file error
     }
-    Require(read == (size == kNvBackupFileSize));
+    Require(read == (file.size() == kNvBackupFileSize));
     if (!read) {
         return 0;
     }
     for (size_t i = 0; i < kNvRecordCount; ++i) {
-        const uint8_t* at = data + i * kNvRecordSize;
+        const uint8_t* at = file.data() + i * kNvRecordSize;
         Require(records[i].item == Le16(at));
         Require(std::memcmp(records[i].data.data(), at + 4, records[i].data.size()) == 0);
         Require(records[i].status == Le16(at + 132));
