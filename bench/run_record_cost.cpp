@@ -12,7 +12,6 @@
 #include "platform/memory_registry.h"
 #include "platform/real_clock.h"
 #include "platform/system_local_time.h"
-#include "platform/system_shared_file_access.h"
 #include "platform/utf8_path.h"
 #include "records/run_records.h"
 #include "sim/in_process_serial.h"
@@ -107,8 +106,7 @@ BENCHMARK(BM_WriterSavesARecordTwice)->Unit(benchmark::kMicrosecond)->Iterations
 void BM_BaselineJobWritesItsNvBackup(benchmark::State& state) {
     const fs::path folder = FreshFolder();
     SystemLocalTime localTime;
-    SystemSharedFileAccess files;
-    NvBackupFileStore store(localTime, files);
+    NvBackupFileStore store(localTime);
     const auto records = NewNvBackupRecords();
     const std::string path = Utf8FromPath(folder / "Channel1.nvm");
     for (auto _ : state) {

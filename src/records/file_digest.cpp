@@ -1,10 +1,8 @@
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-
 #include "records/file_digest.h"
 
+#include <cstdio>
+
+#include "platform/bounded_read.h"
 #include "platform/sha256.h"
 #include "platform/utf8_path.h"
 
@@ -24,21 +22,12 @@ std::string Sha256Hex(const std::vector<uint8_t>& bytes) {
 }
 
 std::optional<std::string> Sha256OfFile(const std::string& path) {
-    const std::filesystem::path file = PathFromUtf8(path);
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(file, error)) ||
-        std::filesystem::file_size(file, error) > kLargestHashedFile || error) {
+    // The program's own files: a link or anything but a regular file at their names is not one.
+    const FileRead read = ReadBoundedFile(PathFromUtf8(path), kLargestHashedFile, Links::Refused);
+    if (!read) {
         return std::nullopt;
     }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        return std::nullopt;
-    }
-    std::vector<uint8_t> bytes(std::istreambuf_iterator<char>(in), {});
-    if (in.bad()) {
-        return std::nullopt;
-    }
-    return Sha256Hex(bytes);
+    return Sha256Hex(read.bytes);
 }
 
 }  // namespace varnholt

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <vector>
 
@@ -12,6 +10,8 @@
 #include "link/pacing.h"
 #include "nv/nv_backup_file.h"
 #include "nv/nv_identity.h"
+#include "platform/bounded_read.h"
+#include "platform/new_file.h"
 #include "platform/utf8_path.h"
 #include "records/file_digest.h"
 #include "records/utc_time.h"
@@ -76,18 +76,11 @@ std::optional<std::string> ImageSetDigest(const std::string& folder) {
 }
 
 std::optional<std::vector<uint8_t>> ReadBackupBytes(const std::string& path) {
-    std::error_code error;
-    const std::filesystem::path file = PathFromUtf8(path);
-    if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(file, error)) ||
-        std::filesystem::file_size(file, error) != kNvBackupFileSize || error) {
+    FileRead read = ReadBoundedFile(PathFromUtf8(path), kNvBackupFileSize, Links::Refused);
+    if (!read || read.bytes.size() != kNvBackupFileSize) {
         return std::nullopt;
     }
-    std::ifstream in(file, std::ios::binary);
-    std::vector<uint8_t> bytes(std::istreambuf_iterator<char>(in), {});
-    if (bytes.size() != kNvBackupFileSize) {
-        return std::nullopt;
-    }
-    return bytes;
+    return std::move(read.bytes);
 }
 
 // The modem's identity and the item counts from the backup file the run wrote or restored.
@@ -298,9 +291,7 @@ RecordStore* RunRecords::Store() {
         return store_.get();
     }
     std::string error;
-    std::error_code ignored;
-    std::filesystem::create_directories(PathFromUtf8(settings_.databasePath).parent_path(),
-                                        ignored);
+    CreateFolders(PathFromUtf8(settings_.databasePath).parent_path());
     store_ = RecordStore::Open(settings_.databasePath, RecordStore::Access::ReadWrite, error);
     if (!store_ && !storeNoticed_) {
         storeNoticed_ = true;
