@@ -78,16 +78,12 @@ void ProgramBasis::SettleRecords() {
 
 std::unique_ptr<Application> MakeApplication(ProgramBasis& basis, SystemServices& services,
                                              FaceParts face) {
-    auto application = std::make_unique<Application>(
+    return std::make_unique<Application>(
         basis.clock, basis.modem.TheRegistry(), basis.modem.Devices(), basis.settings.serviceCode,
         ViewServices{face.form, face.boxes, face.processExit, *basis.system.instances,
                      services.files, services.resources, services.libraries, services.localTime,
                      basis.layout, Utf8FromPath(std::filesystem::current_path()),
                      ReplugDeviceText(basis.settings.vendorId)});
-    if (basis.records) {
-        application->Doc().Bench().AttachRunWatcher(*basis.records);
-    }
-    return application;
 }
 
 namespace {
@@ -107,10 +103,13 @@ std::string ReadDocument(Application& application, const std::string& documentFi
 }  // namespace
 
 std::string OpenDocument(Application& application, const ProgramOptions& options,
-                         const SystemPlatform& system) {
-    std::string refused = ReadDocument(application, options.documentFile, system);
+                         ProgramBasis& basis) {
+    std::string refused = ReadDocument(application, options.documentFile, basis.system);
     if (refused.empty()) {
         application.Doc().ConfigureLines(options.lines);
+    }
+    if (basis.records) {
+        application.Doc().Bench().AttachRunWatcher(*basis.records);
     }
     return refused;
 }

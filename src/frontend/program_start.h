@@ -62,8 +62,9 @@ std::unique_ptr<Application> MakeApplication(ProgramBasis& basis, SystemServices
                                              FaceParts face);
 
 // The document file when one is given, else a new document; then every line the options ask for
-// gets a configuration. The reason when the file is refused.
+// gets a configuration, and the runs of the lines are recorded. The reason when the file is
+// refused. Every face calls it before the view's initial update.
 std::string OpenDocument(Application& application, const ProgramOptions& options,
-                         const SystemPlatform& system);
+                         ProgramBasis& basis);
 
 }  // namespace varnholt

@@ -224,11 +224,13 @@ void RunRecords::RunEnds(LineContext& context, const RunEnding& ending) {
         record.failureText = ending.text;
         record.failureTranslation = TranslationOf(ending.text, TextLanguage::English);
     }
-    const bool restore = record.operation == std::string("restore");
-    Hand([this, run = std::move(*run), restore](RecordStore&) {
+    // These write the line's backup back even when they did not write it.
+    const bool restores =
+        record.operation == std::string("restore") || record.operation == std::string("repair");
+    Hand([this, run = std::move(*run), restores](RecordStore&) {
         RunRecord ended = run.record;
         TakeImageSet(ended, run.imageFolder);
-        if (restore || WroteSince(run.nvBackupPath, run.startFileTime)) {
+        if (restores || WroteSince(run.nvBackupPath, run.startFileTime)) {
             TakeNvBackup(ended, run.nvBackupPath);
         }
         Save(ended);

@@ -33,8 +33,7 @@ int Run(const TerminalOptions& options) {
     SystemServices services;
     auto application =
         MakeApplication(basis, services, {session.TheForm(), session.Boxes(), session});
-    if (const std::string refused = OpenDocument(*application, options, basis.system);
-        !refused.empty()) {
+    if (const std::string refused = OpenDocument(*application, options, basis); !refused.empty()) {
         return Refuse(refused);
     }
     // Writing one modem's NV items into another is never answered by --yes.

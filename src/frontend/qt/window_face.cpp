@@ -99,8 +99,7 @@ int RunWindow(int argc, char** argv, const ProgramOptions& options) {
     }
     SystemServices services;
     auto application = MakeApplication(basis, services, {form, boxes, processExit});
-    if (const std::string refused = OpenDocument(*application, options, basis.system);
-        !refused.empty()) {
+    if (const std::string refused = OpenDocument(*application, options, basis); !refused.empty()) {
         return ShowStartError(refused);
     }
     window.onStart = [&](int line) { application->View().StartLine(line); };

@@ -61,7 +61,7 @@ int Run(HINSTANCE instance, const ProgramOptions& options) {
                        Utf8FromPath(std::filesystem::current_path()),
                        ReplugDeviceText(basis.settings.vendorId), LayoutForLines(options.lines)});
     const auto openDocument = [&](Application& application) {
-        return OpenDocument(application, options, basis.system);
+        return OpenDocument(application, options, basis);
     };
     if (!window.Open(openDocument, reason)) {
         if (!reason.empty()) {
