@@ -15,6 +15,7 @@
 #include "platform/posix/state_folder.h"
 #include "platform/real_clock.h"
 #include "sim/modem_bus.h"
+#include "sim/modem_memory_folder.h"
 #include "sim/modem_report_text.h"
 #include "sim/modem_verdict.h"
 #include "sim/port_plan.h"
@@ -61,6 +62,7 @@ struct Options {
     std::string report;
     std::string inactive, readOnly, missing;
     std::vector<std::string> faults;
+    bool factoryFresh = false;
 };
 
 // The NV items of a modem with the given identity, as the options shape them.
@@ -104,10 +106,15 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(1, 255));
     app.add_option("--at-port", modem.atPort, "COM number of the first modem's AT port")
         ->check(CLI::Range(1, 255));
-    AddStartInOption(
+    CLI::Option* startIn = AddStartInOption(
         app, modem.startIn,
-        "start as an upgrade cut off half-way leaves a modem: firmware (the default), "
-        "dload (the boot loader's download mode) or programmer (the flash programmer)");
+        "start as an upgrade cut off half-way leaves a modem: firmware, dload (the boot "
+        "loader's download mode) or programmer (the flash programmer); by default a modem "
+        "starts as its flash lets it, in download mode when an upgrade was cut off writing it");
+    app.add_flag("--factory-fresh", options.factoryFresh,
+                 "forget the modems kept in the state folder and start factory-fresh ones, "
+                 "shaped by the options; without it a modem kept there starts as it was left, "
+                 "with its identity, flash and NV items, as after a power cut");
     app.add_flag("--renumber", modem.renumberOnRestart,
                  "come back from every restart under new COM numbers");
     app.add_option("--restart-ms", modem.restartMs, "time a restart keeps the ports away");
@@ -195,15 +202,36 @@ int main(int argc, char** argv) {
     if (modem.imageSet.empty()) {
         modem.imageResources = &generatedImageSet;
     }
+    // Each modem's memory outlives the program in a folder of its own, so that a kill is a power
+    // cut and a new start finds the modem as the cut left it.
+    std::vector<std::unique_ptr<ModemMemoryFolder>> memories;
     RealClock clock;
     MemoryRegistry registry;
     ModemBus bus(clock, registry);
     std::vector<ModemBus::Modem> modems;
     const PortPlan plan{modem.diagPort, modem.atPort, options.modems};
-    for (int i = 0; i < options.modems; ++i) {
-        ModemConfig config = plan.Modem(modem, i);
-        config.nv = Population(options, config);
-        modems.push_back(bus.AddModem(std::move(config)));
+    try {
+        for (int i = 0; i < options.modems; ++i) {
+            ModemConfig config = plan.Modem(modem, i);
+            config.nv = Population(options, config);
+            auto& memory = *memories.emplace_back(
+                std::make_unique<ModemMemoryFolder>(state / "modems" / std::to_string(i + 1)));
+            if (options.factoryFresh) {
+                memory.Clear();
+            }
+            config.memory = memory.Load();
+            if (config.memory && startIn->count() == 0) {
+                config.startIn = PowerOnMode(*config.memory);
+            }
+            std::cout << "varnholt-sim: modem " << i + 1 << " "
+                      << (config.memory ? "as it was left" : "factory-fresh") << ", kept in "
+                      << memory.Path().string() << std::endl;
+            config.keepMemory = [&memory](const ModemMemory& now) { memory.Keep(now); };
+            modems.push_back(bus.AddModem(std::move(config)));
+        }
+    } catch (const std::exception& error) {
+        std::cerr << "varnholt-sim: " << error.what() << std::endl;
+        return 1;
     }
 
     // The stop signals are let through only while the loop sleeps, so none goes unnoticed

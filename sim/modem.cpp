@@ -65,23 +65,50 @@ SimulatedModem::SimulatedModem(ModemConfig config, PortAllocator allocator, uint
       imageSet_(config_.imageResources ? ImageSetFiles(*config_.imageResources)
                                        : ImageSetFiles(config_.imageSet)),
       now_(now),
-      firmware_{config_.factoryVersion, config_.factoryBuildId},
-      nv_(config_.nv ? *config_.nv : DefaultNvStore(config_.imei, config_.esn)),
       echo_(config_.echo),
-      diagPortSpeaksDiag_(!config_.diagPortStartsInAt),
-      kdiagMode_(config_.kdiagMode) {
-    nvBefore_ = nv_;
+      diagPortSpeaksDiag_(!config_.diagPortStartsInAt) {
+    if (config_.memory) {
+        memory_ = std::move(*config_.memory);
+        config_.memory.reset();
+        config_.esn = memory_.esn;
+        config_.imei = memory_.imei;
+        // The image set may have changed since the flash was written.
+        for (auto& [file, image] : memory_.flashed) {
+            image.matchesFile = imageSet_.Matches(file, memory_.flashedBytes[file]);
+        }
+        // The power went while an image was open: the flash holds what reached it.
+        RecordUnclosed();
+        if (config_.startIn == StartIn::Firmware) {
+            BootFromFlash();
+        }
+    } else {
+        memory_.esn = config_.esn;
+        memory_.imei = config_.imei;
+        memory_.firmware = {config_.factoryVersion, config_.factoryBuildId};
+        memory_.nv = config_.nv ? *config_.nv : DefaultNvStore(config_.imei, config_.esn);
+        memory_.nvBefore = memory_.nv;
+        memory_.kdiagMode = config_.kdiagMode;
+    }
+    // A modem started as a cut-off upgrade leaves it has no firmware to boot.
+    memory_.flashUnfinished = memory_.flashUnfinished || config_.startIn != StartIn::Firmware;
     for (const Fault& fault : config_.faults) {
         faults_.Add(fault);
     }
     diag_.number = config_.diagPort;
     at_.number = config_.atPort;
-    SetPresent(PortRole::Diag, kdiagMode_ == 6 || config_.startIn != StartIn::Firmware);
+    SetPresent(PortRole::Diag, memory_.kdiagMode == 6 || config_.startIn != StartIn::Firmware);
     SetPresent(PortRole::At, config_.startIn == StartIn::Firmware);
     if (config_.startIn == StartIn::Download) {
         phase_ = ModemPhase::Downloader;
     } else if (config_.startIn == StartIn::Programmer) {
         phase_ = ModemPhase::Programmer;
+    }
+    KeepMemory();
+}
+
+void SimulatedModem::KeepMemory() const {
+    if (config_.keepMemory) {
+        config_.keepMemory(memory_);
     }
 }
 
@@ -101,7 +128,8 @@ void SimulatedModem::SetPresent(PortRole role, bool present) {
 
 void SimulatedModem::Advance(uint64_t now) {
     // Each event happens at its own time, which later events are counted from.
-    for (;;) {
+    bool changed = false;
+    for (;; changed = true) {
         if (goneAt_ && *goneAt_ <= now) {
             now_ = std::max(now_, *goneAt_);
             goneAt_.reset();
@@ -115,6 +143,9 @@ void SimulatedModem::Advance(uint64_t now) {
         }
     }
     now_ = std::max(now_, now);
+    if (changed) {
+        KeepMemory();
+    }
 }
 
 std::optional<uint64_t> SimulatedModem::NextEvent(uint64_t now) const {
@@ -147,9 +178,10 @@ void SimulatedModem::Receive(PortRole role, std::span<const uint8_t> bytes, uint
     if (role == PortRole::At) {
         at_.input.insert(at_.input.end(), bytes.begin(), bytes.end());
         TakeLines(at_.input, [this](std::string line) { HandleAtLine(std::move(line)); });
-        return;
+    } else {
+        ReceiveDiagPort(bytes);
     }
-    ReceiveDiagPort(bytes);
+    KeepMemory();
 }
 
 // The DIAG port carries frames ended by a flag and, in normal operation, the text command
@@ -374,8 +406,8 @@ void SimulatedModem::ScheduleRestart() {
 }
 
 void SimulatedModem::GoAway() {
-    ++restarts_;
-    Exchange exchange = Begin(PortRole::Diag, {RequestKind::Restart, restarts_});
+    ++memory_.restarts;
+    Exchange exchange = Begin(PortRole::Diag, {RequestKind::Restart, memory_.restarts});
     phase_ = ModemPhase::Gone;
     SetPresent(PortRole::Diag, false);
     SetPresent(PortRole::At, false);
@@ -393,12 +425,7 @@ void SimulatedModem::GoAway() {
 
 void SimulatedModem::ComeBack() {
     phase_ = ModemPhase::Normal;
-    if (auto amss = flashedBytes_.find(std::string(image_file::kModemSoftware));
-        amss != flashedBytes_.end() && flashed_[amss->first].closed) {
-        if (auto identity = FindFirmwareIdentity(amss->second)) {
-            firmware_ = *identity;
-        }
-    }
+    BootFromFlash();
     offline_ = false;
     serviceCodeEntered_ = false;
     readyPolls_ = 0;
@@ -407,7 +434,7 @@ void SimulatedModem::ComeBack() {
     readyAt_ = 0;
     ram_.clear();
     helloDone_ = securityMode_ = partitionDone_ = false;
-    open_.reset();
+    memory_.open.reset();
     if (replugged_) {
         ++socket_;
     }
@@ -418,8 +445,17 @@ void SimulatedModem::ComeBack() {
         diag_.number = allocator_();
         at_.number = allocator_();
     }
-    SetPresent(PortRole::Diag, kdiagMode_ == 6);
+    SetPresent(PortRole::Diag, memory_.kdiagMode == 6);
     SetPresent(PortRole::At, true);
+}
+
+void SimulatedModem::BootFromFlash() {
+    if (auto amss = memory_.flashedBytes.find(std::string(image_file::kModemSoftware));
+        amss != memory_.flashedBytes.end() && memory_.flashed[amss->first].closed) {
+        if (auto identity = FindFirmwareIdentity(amss->second)) {
+            memory_.firmware = *identity;
+        }
+    }
 }
 
 void SimulatedModem::EnterDownloader() {
@@ -438,25 +474,28 @@ void SimulatedModem::EnterProgrammer() {
 void SimulatedModem::RecordFlashed(const std::string& file, std::vector<uint8_t> bytes, bool closed,
                                    size_t unwritten) {
     FlashedImage image{file, bytes.size(), closed, unwritten, imageSet_.Matches(file, bytes)};
-    flashed_[file] = image;
-    flashedBytes_[file] = std::move(bytes);
+    memory_.flashed[file] = image;
+    memory_.flashedBytes[file] = std::move(bytes);
+    ++memory_.flashRecords;
 }
 
 void SimulatedModem::RecordUnclosed() {
-    if (!open_) {
+    if (!memory_.open) {
         return;
     }
-    if (auto info = DescribeImageType(open_->type)) {
-        const size_t unwritten = open_->written.Unwritten(open_->data.size());
-        RecordFlashed(std::string(info->imageFile), std::move(open_->data), false, unwritten);
+    if (auto info = DescribeImageType(memory_.open->type)) {
+        const size_t unwritten = memory_.open->written.Unwritten(memory_.open->data.size());
+        RecordFlashed(std::string(info->imageFile), std::move(memory_.open->data), false,
+                      unwritten);
     }
-    open_.reset();
+    memory_.open.reset();
 }
 
 ModemReport SimulatedModem::Report() const {
-    return ModemReport{phase_,      firmware_, diag_.number, at_.number, diag_.present,
-                       at_.present, restarts_, offline_,     downMode_,  autorun_,
-                       kdiagMode_,  flashed_,  nvBefore_,    nv_,        requests_};
+    return ModemReport{phase_,           memory_.firmware, diag_.number,      at_.number,
+                       diag_.present,    at_.present,      memory_.restarts,  offline_,
+                       memory_.downMode, memory_.autorun,  memory_.kdiagMode, memory_.flashed,
+                       memory_.nvBefore, memory_.nv,       requests_};
 }
 
 }  // namespace varnholt::sim

@@ -12,6 +12,7 @@
 #include "sim/firmware_identity.h"
 #include "sim/image_set_files.h"
 #include "sim/modem_config.h"
+#include "sim/modem_memory.h"
 #include "sim/modem_port.h"
 #include "sim/nv_store.h"
 #include "sim/request_kind.h"
@@ -95,12 +96,6 @@ class SimulatedModem {
         uint32_t argument;
         std::optional<uint16_t> item;
     };
-    struct OpenImage {
-        uint8_t type;
-        std::vector<uint8_t> header;
-        std::vector<uint8_t> data;
-        WrittenRanges written;
-    };
 
     // Input framing.
     void ReceiveDiagPort(std::span<const uint8_t> bytes);
@@ -151,6 +146,11 @@ class SimulatedModem {
     // Records the open image as it stands, given up before its close.
     void RecordUnclosed();
     bool Booting() const { return now_ < readyAt_; }
+    // Takes the firmware identity from the modem software image in the flash once that was
+    // closed; keeps the one it had otherwise.
+    void BootFromFlash();
+    // Hands the memory to the keeper, when the modem has one.
+    void KeepMemory() const;
 
     ModemConfig config_;
     PortAllocator allocator_;
@@ -162,18 +162,14 @@ class SimulatedModem {
     ModemPort at_;
     std::vector<SeenRequest> requests_;
 
+    ModemMemory memory_;
+
     // Normal operation.
-    FirmwareIdentity firmware_;
-    NvStore nvBefore_;
-    NvStore nv_;
     bool offline_ = false;
     bool serviceCodeEntered_ = false;
     uint32_t readyPolls_ = 0;
     bool echo_;
     bool diagPortSpeaksDiag_;
-    int kdiagMode_;
-    uint8_t downMode_ = 0;
-    uint8_t autorun_ = 1;
 
     // Boot loader and flash programmer.
     uint64_t readyAt_ = 0;
@@ -181,9 +177,6 @@ class SimulatedModem {
     bool helloDone_ = false;
     bool securityMode_ = false;
     bool partitionDone_ = false;
-    std::optional<OpenImage> open_;
-    std::map<std::string, std::vector<uint8_t>> flashedBytes_;
-    std::map<std::string, FlashedImage> flashed_;
 
     // Restarts.
     std::optional<uint64_t> goneAt_;
@@ -191,7 +184,6 @@ class SimulatedModem {
     std::optional<std::pair<int, int>> comeBackPorts_;
     bool replugged_ = false;
     uint32_t socket_ = 0;
-    uint32_t restarts_ = 0;
 };
 
 }  // namespace varnholt::sim

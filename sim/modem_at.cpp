@@ -27,13 +27,13 @@ std::optional<SimulatedModem::Reply> SimulatedModem::HandleAt(const std::string&
         echo_ = command == "ATE1";
         answer += kOk;
     } else if (command == "AT+GMR") {
-        answer +=
-            InfoLine("+GMR: " + firmware_.version + " 1 [" + std::string(kFirmwareDate) + "]");
+        answer += InfoLine("+GMR: " + memory_.firmware.version + " 1 [" +
+                           std::string(kFirmwareDate) + "]");
     } else if (command == "AT+KDIAG?") {
-        answer += InfoLine("+KDIAG: " + std::to_string(kdiagMode_));
+        answer += InfoLine("+KDIAG: " + std::to_string(memory_.kdiagMode));
     } else if (command == "AT+KDIAG=0" || command == "AT+KDIAG=6") {
-        kdiagMode_ = command.back() - '0';
-        SetPresent(PortRole::Diag, kdiagMode_ == 6);
+        memory_.kdiagMode = command.back() - '0';
+        SetPresent(PortRole::Diag, memory_.kdiagMode == 6);
         answer += kOk;
     } else if (command == "AT+KCDRUN=E" || command == "AT+KCDRUN=8" || command == "AT+KCDRUN=F" ||
                command == "AT+KCDRUN=9") {

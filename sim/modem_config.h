@@ -8,6 +8,7 @@
 
 #include "platform/resource_source.h"
 #include "sim/fault.h"
+#include "sim/modem_memory.h"
 #include "sim/nv_store.h"
 
 namespace varnholt::sim {
@@ -15,6 +16,11 @@ namespace varnholt::sim {
 // Where a modem starts: running its firmware, or stuck as an upgrade cut off half-way leaves it,
 // in the boot loader's download mode or in the flash programmer.
 enum class StartIn { Firmware, Download, Programmer };
+
+// Where a modem with this memory comes up at power-on.
+inline StartIn PowerOnMode(const ModemMemory& memory) {
+    return memory.flashUnfinished ? StartIn::Download : StartIn::Firmware;
+}
 
 // Everything that makes one simulated modem what it is. The defaults are a healthy modem with
 // factory firmware, its ports COM5 (DIAG) and COM6 (AT).
@@ -56,6 +62,13 @@ struct ModemConfig {
     // Nothing: the default population with the IMEI above.
     std::optional<NvStore> nv{};
     std::vector<Fault> faults{};
+
+    // What the modem kept from before a power cut; nothing for a factory-fresh modem, which the
+    // values above make.
+    std::optional<ModemMemory> memory{};
+    // Given the memory after every change; none for a modem that lives only as long as its
+    // process.
+    MemoryKeeper keepMemory{};
 };
 
 }  // namespace varnholt::sim

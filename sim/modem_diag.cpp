@@ -96,7 +96,7 @@ std::optional<SimulatedModem::Reply> SimulatedModem::HandleDiag(const std::vecto
             }
             // Version text, compile date and compile time in fixed, zero-padded fields.
             std::vector<uint8_t> reply{code};
-            PutText(reply, firmware_.version, 60);
+            PutText(reply, memory_.firmware.version, 60);
             PutText(reply, std::string(kFirmwareDate), 12);
             PutText(reply, kFirmwareTime, 9);
             return DiagReply(std::move(reply));
@@ -108,7 +108,8 @@ std::optional<SimulatedModem::Reply> SimulatedModem::HandleDiag(const std::vecto
             std::vector<uint8_t> reply{code, 0x00, 0x00, 0x00};
             PutLe(reply, kMsmHardwareVersion, 4);
             PutLe(reply, kMobileModel, 4);
-            reply.insert(reply.end(), firmware_.buildId.begin(), firmware_.buildId.end());
+            reply.insert(reply.end(), memory_.firmware.buildId.begin(),
+                         memory_.firmware.buildId.end());
             reply.push_back(0);
             reply.push_back(0);  // the model text, empty
             return DiagReply(std::move(reply));
@@ -129,11 +130,11 @@ std::optional<SimulatedModem::Reply> SimulatedModem::HandleDiag(const std::vecto
                 status = static_cast<uint16_t>(*forced);
                 data.fill(0);
             } else if (code == 0x26) {
-                NvReadResult result = nv_.Read(item);
+                NvReadResult result = memory_.nv.Read(item);
                 status = result.status;
                 data = result.data;
             } else {
-                status = nv_.Write(item, data);
+                status = memory_.nv.Write(item, data);
             }
             std::vector<uint8_t> reply(payload.begin(), payload.begin() + 3);
             reply.insert(reply.end(), data.begin(), data.end());
@@ -238,7 +239,7 @@ std::optional<SimulatedModem::Reply> SimulatedModem::HandleSubsystem(
             if (payload.size() != 5) {
                 return DiagError(kBadLength, payload);
             }
-            (payload[1] == kDownModeSubsystem ? downMode_ : autorun_) = payload[4];
+            (payload[1] == kDownModeSubsystem ? memory_.downMode : memory_.autorun) = payload[4];
             reply.push_back(0);
             return DiagReply(std::move(reply));
         default:

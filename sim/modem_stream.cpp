@@ -1,5 +1,7 @@
 // The flash programmer's streaming download protocol.
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "sim/byte_order.h"
 #include "sim/modem.h"
@@ -17,6 +19,8 @@ constexpr uint32_t kMaxBlock = 1024;
 constexpr uint32_t kEfsEraseAddress = 0xFFFFFFFF;
 // The largest image the simulated flash holds.
 constexpr uint32_t kFlashSize = 64 * 1024 * 1024;
+// The image types a bootable flash holds, each behind the partition table.
+constexpr uint8_t kBootImageTypes[] = {2, 3, 4, 5, 9};
 
 constexpr uint32_t kErrorInvalidAddress = 2;
 constexpr uint32_t kErrorInvalidLength = 3;
@@ -93,6 +97,8 @@ std::optional<SimulatedModem::Reply> SimulatedModem::HandleStream(
             RecordFlashed(std::string(image_file::kPartition), {payload.begin() + 2, payload.end()},
                           true);
             partitionDone_ = true;
+            memory_.flashUnfinished = true;
+            memory_.closedSinceTable.clear();
             return HdlcReply({0x1A, 0x00});
         case 0x1B:
             return StreamOpen(payload);
@@ -121,7 +127,7 @@ std::optional<SimulatedModem::Reply> SimulatedModem::StreamHello(
     // A fresh greeting starts the protocol over.
     helloDone_ = true;
     securityMode_ = partitionDone_ = false;
-    open_.reset();
+    memory_.open.reset();
 
     std::vector<uint8_t> reply(1 + kTargetGreeting.size());
     reply[0] = 0x02;
@@ -160,7 +166,8 @@ std::optional<SimulatedModem::Reply> SimulatedModem::StreamOpen(
     }
     // An image left open by a failed attempt is given up; the new open starts it afresh.
     RecordUnclosed();
-    open_ = OpenImage{payload[1], std::move(header), {}, {}};
+    memory_.open = OpenImage{payload[1], std::move(header), {}, {}};
+    memory_.flashUnfinished = true;
     return HdlcReply({0x1C, 0x00});
 }
 
@@ -174,10 +181,10 @@ std::optional<SimulatedModem::Reply> SimulatedModem::StreamWrite(
     std::vector<uint8_t> reply{0x08};
     PutLe(reply, address, 4);
     if (address == kEfsEraseAddress) {
-        nv_.Wipe();
+        memory_.nv.Wipe();
         return HdlcReply(std::move(reply));
     }
-    if (!open_) {
+    if (!memory_.open) {
         return StreamError(kErrorOutOfSequence);
     }
     if (length > kMaxBlock) {
@@ -186,28 +193,32 @@ std::optional<SimulatedModem::Reply> SimulatedModem::StreamWrite(
     if (address > kFlashSize - length) {
         return StreamError(kErrorInvalidAddress);
     }
-    auto& data = open_->data;
+    auto& data = memory_.open->data;
     if (data.size() < address + length) {
         data.resize(address + length);
     }
     if (length > 0) {  // an empty block leaves an empty image without storage
         std::memcpy(data.data() + address, payload.data() + 5, length);
     }
-    open_->written.Add(address, address + length);
+    memory_.open->written.Add(address, address + length);
     return HdlcReply(std::move(reply));
 }
 
 std::optional<SimulatedModem::Reply> SimulatedModem::StreamClose() {
-    if (!open_) {
+    if (!memory_.open) {
         return StreamError(kErrorOutOfSequence);
     }
-    auto info = DescribeImageType(open_->type);
+    auto info = DescribeImageType(memory_.open->type);
     if (!info->headerFile.empty()) {
-        RecordFlashed(std::string(info->headerFile), std::move(open_->header), true);
+        RecordFlashed(std::string(info->headerFile), std::move(memory_.open->header), true);
     }
-    const size_t unwritten = open_->written.Unwritten(open_->data.size());
-    RecordFlashed(std::string(info->imageFile), std::move(open_->data), true, unwritten);
-    open_.reset();
+    const size_t unwritten = memory_.open->written.Unwritten(memory_.open->data.size());
+    RecordFlashed(std::string(info->imageFile), std::move(memory_.open->data), true, unwritten);
+    memory_.closedSinceTable.insert(memory_.open->type);
+    memory_.open.reset();
+    memory_.flashUnfinished =
+        !std::all_of(std::begin(kBootImageTypes), std::end(kBootImageTypes),
+                     [&](uint8_t type) { return memory_.closedSinceTable.contains(type); });
     return HdlcReply({0x16});
 }
 

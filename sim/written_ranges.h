@@ -12,6 +12,9 @@ class WrittenRanges {
     void Add(size_t begin, size_t end);
     // The bytes in [0, size) that no write covered.
     size_t Unwritten(size_t size) const;
+    const std::map<size_t, size_t>& Ranges() const { return ranges_; }
+
+    bool operator==(const WrittenRanges&) const = default;
 
   private:
     std::map<size_t, size_t> ranges_;  // begin to end, disjoint and not touching

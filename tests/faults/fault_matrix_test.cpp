@@ -28,6 +28,8 @@ constexpr const char* kServiceCode = "123456";
 constexpr const char* kFound = "[START]";
 constexpr const char* kFactoryBuildId = "M6246B-NORDVIK-1.0.0B06";
 constexpr const char* kSuccess = "Uppdatering klar!";
+constexpr const char* kRepaired = "Reparation klar!";
+constexpr const char* kNeedsRepair = "Modemet behöver repareras";
 constexpr const char* kErrorBox = "Fel i nedladdningsprocessen. Var god, försök igen!";
 constexpr auto kUpgradeLimit = 400s;
 
@@ -312,11 +314,14 @@ TEST_F(FaultMatrix, ToolKilledDuringTheFlashLeavesTheNewCompleteBackup) {
     EXPECT_TRUE(rig_.HasDatedCopyOf(earlier));
     EXPECT_TRUE(rig_.TemporaryFiles().empty());
 
-    // A modem left in its flash programmer comes back through a power cycle.
+    // Cut off writing its modem software, the modem comes back from a power cycle in its boot
+    // loader's download mode: the next run repairs it with the backup taken before the flash.
     rig_.KillSim();
     rig_.StartSim();
-    ExpectNextRunWorks();
-    EXPECT_TRUE(rig_.HasDatedCopyOf(backup));
+    EXPECT_EQ(rig_.Run(), 0);
+    EXPECT_TRUE(rig_.ToolShows(kRepaired, 1s));
+    EXPECT_EQ(ReadBytes(rig_.NvFile()), backup);
+    EXPECT_TRUE(rig_.TemporaryFiles().empty());
 }
 
 TEST_F(FaultMatrix, ToolKilledDuringTheRestoreRestoresEveryItemInTheNextRun) {
@@ -369,13 +374,15 @@ TEST_F(FaultMatrix, ModemDyingDuringTheFlashFailsTheJobAndIsFoundAgain) {
 
     ASSERT_TRUE(WaitForTextAfter(rig_.ToolOutput(), failedAt, "No Phone", 60s));
     const size_t lostAt = ReadWholeFile(rig_.ToolOutput()).size();
+    // It comes back as the cut left its flash, with no firmware to boot.
     rig_.StartSim();
-    ASSERT_TRUE(WaitForTextAfter(rig_.ToolOutput(), lostAt, kFactoryBuildId, 60s));
-    // Once the search thread has its ports again: the same descriptors as before the job, and the
-    // same threads but the re-plug thread, which ends for good when the first job starts.
+    ASSERT_TRUE(WaitForTextAfter(rig_.ToolOutput(), lostAt, kNeedsRepair, 60s));
+    // Once the search thread has its port again: the descriptors of before the job but the AT
+    // port's, which a modem in download mode does not have, and the same threads but the re-plug
+    // thread, which ends for good when the first job starts.
     std::this_thread::sleep_for(3s);
     const auto after = census();
-    EXPECT_EQ(after.first, before.first);
+    EXPECT_EQ(after.first, before.first - 1);
     EXPECT_EQ(after.second, before.second - 1);
     rig_.Tool().Signal(SIGTERM);
     EXPECT_EQ(rig_.Tool().Wait(30s), kExitJobFailed) << "the exit code of the failed job";

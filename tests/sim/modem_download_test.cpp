@@ -6,6 +6,7 @@
 #include "sim/byte_order.h"
 #include "sim/firmware_identity.h"
 #include "sim/hdlc.h"
+#include "sim/modem_memory_folder.h"
 #include "sim/modem_report_text.h"
 #include "sim/modem_verdict.h"
 #include "sim_harness.h"
@@ -33,7 +34,11 @@ class ModemDownloadTest : public ::testing::Test {
   protected:
     void SetUp() override {
         WriteSmallImageSet(images_.Path());
-        modem_.emplace(sim_.bus.AddModem({.imageSet = images_.Path(), .restartMs = 4000}));
+        ModemConfig config{.imageSet = images_.Path(), .restartMs = 4000};
+        if (memory_) {
+            config.keepMemory = [this](const ModemMemory& now) { memory_->Keep(now); };
+        }
+        modem_.emplace(sim_.bus.AddModem(std::move(config)));
         port_ = sim_.OpenPort(5);
         ASSERT_TRUE(port_);
         ASSERT_EQ(sim_.Exchange(*port_, EncodeFrame(Bytes{0x3A}, false)),
@@ -81,6 +86,24 @@ class ModemDownloadTest : public ::testing::Test {
         sim_.clock.Sleep(1000);
     }
 
+    void WriteBlock(uint32_t offset, const Bytes& data) {
+        Bytes write{0x07};
+        PutLe(write, offset, 4);
+        write.insert(write.end(), data.begin() + offset,
+                     data.begin() + offset + std::min<size_t>(1024, data.size() - offset));
+        Bytes ack{0x08};
+        PutLe(ack, offset, 4);
+        ASSERT_EQ(AskOne(write), ack);
+    }
+
+    void WritePartitionTable() {
+        ASSERT_EQ(AskOne({0x17, 0x01}), Bytes{0x18});
+        Bytes partition{0x19, 0x01};
+        const Bytes table = ReadFile(images_.Path() / image_file::kPartition);
+        partition.insert(partition.end(), table.begin(), table.end());
+        ASSERT_EQ(AskOne(partition), (Bytes{0x1A, 0x00}));
+    }
+
     void StreamImage(uint8_t type, std::string_view header, std::string_view image) {
         Bytes open{0x1B, type};
         if (!header.empty()) {
@@ -90,18 +113,14 @@ class ModemDownloadTest : public ::testing::Test {
         ASSERT_EQ(AskOne(open), (Bytes{0x1C, 0x00}));
         const Bytes data = ReadFile(images_.Path() / image);
         for (size_t offset = 0; offset < data.size(); offset += 1024) {
-            Bytes write{0x07};
-            PutLe(write, static_cast<uint32_t>(offset), 4);
-            write.insert(write.end(), data.begin() + offset,
-                         data.begin() + offset + std::min<size_t>(1024, data.size() - offset));
-            Bytes ack{0x08};
-            PutLe(ack, static_cast<uint32_t>(offset), 4);
-            ASSERT_EQ(AskOne(write), ack);
+            WriteBlock(static_cast<uint32_t>(offset), data);
         }
         ASSERT_EQ(AskOne({0x15}), Bytes{0x16});
     }
 
     TempFolder images_;
+    // Where the modem keeps its memory, for tests that cut its power.
+    std::optional<ModemMemoryFolder> memory_;
     SimHarness sim_;
     std::optional<ModemBus::Modem> modem_;
     std::unique_ptr<SerialDevice> port_;
@@ -170,11 +189,7 @@ TEST_F(ModemDownloadTest, FlashesTheImageSetAndRestartsIntoIt) {
     EXPECT_EQ(AskOne(erase), (Bytes{0x08, 0xFF, 0xFF, 0xFF, 0xFF}));
     EXPECT_TRUE(modem_->Report().nvNow.Items().empty());
 
-    ASSERT_EQ(AskOne({0x17, 0x01}), Bytes{0x18});
-    Bytes partition{0x19, 0x01};
-    const Bytes table = ReadFile(images_.Path() / image_file::kPartition);
-    partition.insert(partition.end(), table.begin(), table.end());
-    ASSERT_EQ(AskOne(partition), (Bytes{0x1A, 0x00}));
+    WritePartitionTable();
     StreamImage(2, {}, image_file::kBootHeader);
     StreamImage(3, {}, image_file::kSecondBoot);
     StreamImage(4, image_file::kOemBootHeader, image_file::kOemBoot);
@@ -196,6 +211,117 @@ TEST_F(ModemDownloadTest, FlashesTheImageSetAndRestartsIntoIt) {
     EXPECT_EQ(report.phase, ModemPhase::Normal);
     EXPECT_EQ(report.firmware.version, SmallImageSet{}.version);
     EXPECT_EQ(report.firmware.buildId, SmallImageSet{}.buildId);
+}
+
+// The modem's memory kept in a folder, and the same modem powered on again from it.
+class ModemPowerCutTest : public ModemDownloadTest {
+  protected:
+    void SetUp() override {
+        memory_.emplace(folder_.Path() / "modem");
+        ModemDownloadTest::SetUp();
+    }
+
+    // The modem as it comes up from its folder on a bus of its own; the cut one stays as it was.
+    ModemReport PowerOn() {
+        std::optional<ModemMemory> kept = ModemMemoryFolder(memory_->Path()).Load();
+        EXPECT_TRUE(kept);
+        if (!kept) {
+            return {};
+        }
+        const StartIn mode = PowerOnMode(*kept);
+        powered_.emplace();
+        return powered_->bus
+            .AddModem({.imageSet = images_.Path(), .startIn = mode, .memory = std::move(kept)})
+            .Report();
+    }
+
+    TempFolder folder_;
+    std::optional<SimHarness> powered_;
+};
+
+TEST_F(ModemPowerCutTest, CutMidFlashComesBackInDownloadModeWithWhatTheFlashTook) {
+    BootDownloader();
+    LoadProgrammer();
+    ASSERT_EQ(AskOne(Hello()).at(0), 0x02);
+    Bytes erase{0x07, 0xFF, 0xFF, 0xFF, 0xFF};
+    ASSERT_EQ(AskOne(erase), (Bytes{0x08, 0xFF, 0xFF, 0xFF, 0xFF}));
+    WritePartitionTable();
+    StreamImage(2, {}, image_file::kBootHeader);
+    StreamImage(3, {}, image_file::kSecondBoot);
+    const Bytes header = ReadFile(images_.Path() / image_file::kOemBootHeader);
+    Bytes open{0x1B, 0x04};
+    open.insert(open.end(), header.begin(), header.end());
+    ASSERT_EQ(AskOne(open), (Bytes{0x1C, 0x00}));
+    const Bytes oemsbl = ReadFile(images_.Path() / image_file::kOemBoot);
+    ASSERT_GT(oemsbl.size(), 2048u);
+    WriteBlock(0, oemsbl);
+    WriteBlock(2048, oemsbl);
+
+    const ModemReport report = PowerOn();
+    EXPECT_EQ(report.phase, ModemPhase::Downloader);
+    EXPECT_FALSE(report.atPresent);
+    EXPECT_EQ(report.firmware.buildId, modem_->Report().firmware.buildId) << "the old firmware";
+    EXPECT_TRUE(report.nvNow.Items().empty()) << "the file system stays erased";
+    EXPECT_EQ(report.nvBefore, modem_->Report().nvBefore);
+    for (std::string_view file : {image_file::kBootHeader, image_file::kSecondBoot}) {
+        const FlashedImage& image = report.flashed.at(std::string(file));
+        EXPECT_TRUE(image.closed && image.matchesFile == true) << file;
+    }
+    const FlashedImage& cut = report.flashed.at(std::string(image_file::kOemBoot));
+    EXPECT_FALSE(cut.closed);
+    EXPECT_EQ(cut.size, oemsbl.size());
+    EXPECT_EQ(cut.unwritten, 1024u);
+}
+
+TEST_F(ModemPowerCutTest, CutAfterEveryImageBootsTheNewFirmwareWithItsItems) {
+    const ModemReport factory = PowerOn();
+    EXPECT_EQ(factory.phase, ModemPhase::Normal);
+    EXPECT_EQ(factory.nvNow, modem_->Report().nvNow);
+
+    BootDownloader();
+    LoadProgrammer();
+    ASSERT_EQ(AskOne(Hello()).at(0), 0x02);
+    WritePartitionTable();
+    StreamImage(2, {}, image_file::kBootHeader);
+    StreamImage(3, {}, image_file::kSecondBoot);
+    StreamImage(4, image_file::kOemBootHeader, image_file::kOemBoot);
+    StreamImage(5, image_file::kModemSoftwareHeader, image_file::kModemSoftware);
+    EXPECT_EQ(PowerOn().phase, ModemPhase::Downloader) << "the file system image is missing";
+    StreamImage(9, {}, image_file::kEfs);
+
+    const ModemReport report = PowerOn();
+    EXPECT_EQ(report.phase, ModemPhase::Normal);
+    EXPECT_EQ(report.firmware.buildId, SmallImageSet{}.buildId);
+    EXPECT_EQ(report.nvNow, modem_->Report().nvNow);
+    EXPECT_EQ(report.restarts, modem_->Report().restarts);
+    EXPECT_EQ(report.flashed.size(), 9u);
+}
+
+// A memory that is not what the simulator wrote is refused, naming the file, never taken for a
+// factory-fresh modem or read outside its folder.
+TEST(ModemMemoryFolderTest, RefusesADamagedMemory) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"varnholt-sim modem memory 2\n", "memory.txt is damaged (line 1"},
+        {"varnholt-sim modem memory 1\nrestarts many\n", "line 2: \"many\" is no number"},
+        {"varnholt-sim modem memory 1\nflash half\n", "line 2: the flash is neither"},
+        {"varnholt-sim modem memory 1\nimage ../escape closed 0\n", "line 2: not an image"},
+        {"varnholt-sim modem memory 1\nimage amss.mbn closed 0\n", "flash/amss.mbn is damaged"},
+        {"varnholt-sim modem memory 1\nopen 5 9-3\n", "line 2: \"9-3\" is no range"},
+        {"varnholt-sim modem memory 1\nwarranty void\n", "\"warranty\" is nothing a modem"},
+        {"varnholt-sim modem memory 1\n", "nv is damaged (missing)"},
+    };
+    for (const auto& [text, problem] : cases) {
+        TempFolder folder;
+        std::ofstream(folder.Path() / "memory.txt") << text;
+        try {
+            ModemMemoryFolder(folder.Path()).Load();
+            ADD_FAILURE() << "taken: " << text;
+        } catch (const std::runtime_error& error) {
+            EXPECT_NE(std::string(error.what()).find(problem), std::string::npos) << error.what();
+        }
+    }
+    TempFolder empty;
+    EXPECT_FALSE(ModemMemoryFolder(empty.Path() / "none").Load()) << "no modem kept yet";
 }
 
 TEST_F(ModemDownloadTest, ReportsAnImageThatDiffersFromItsFile) {
