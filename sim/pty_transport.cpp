@@ -11,8 +11,30 @@
 
 namespace varnholt::sim {
 
+namespace {
+
+// What a simulator killed on this folder left published: its registry file and its port links,
+// the links to pseudo-terminals (the tool's own publisher links USB ttys). Left there, they name
+// ports whose pseudo-terminals now belong to others, or to this simulator under other numbers.
+void RemoveStalePublication(const std::filesystem::path& stateFolder) {
+    std::error_code ignored;
+    std::filesystem::remove(RegistryFilePath(stateFolder), ignored);
+    const std::filesystem::path ports = PortLinkPath(stateFolder, 1).parent_path();
+    for (const auto& entry : std::filesystem::directory_iterator(ports, ignored)) {
+        if (entry.is_symlink(ignored) && std::filesystem::read_symlink(entry.path(), ignored)
+                                             .string()
+                                             .starts_with("/dev/pts/")) {
+            std::filesystem::remove(entry.path(), ignored);
+        }
+    }
+}
+
+}  // namespace
+
 PtyTransport::PtyTransport(ModemBus& bus, std::filesystem::path stateFolder, std::ostream& log)
-    : bus_(bus), stateFolder_(std::move(stateFolder)), log_(log) {}
+    : bus_(bus), stateFolder_(std::move(stateFolder)), log_(log) {
+    RemoveStalePublication(stateFolder_);
+}
 
 PtyTransport::~PtyTransport() {
     Unpublish();
