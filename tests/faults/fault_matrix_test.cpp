@@ -93,15 +93,27 @@ class FaultRig {
 
     void StartSim(std::vector<std::string> faults = {}) {
         std::vector<std::string> argv = {
-            VARNHOLT_SIM_PROGRAM, "--state", state_.string(), "--renumber",
-            "--restart-ms",       "1000",    "--spc",         kServiceCode};
+            VARNHOLT_SIM_PROGRAM, "--state",        state_.string(), "--renumber",
+            "--restart-ms",       "1000",           "--spc",         kServiceCode,
+            "--report",           Report().string()};
         for (const std::string& fault : faults) {
             argv.insert(argv.end(), {"--fault", fault});
         }
         sim_.emplace(argv, std::map<std::string, std::string>{}, temp_.Path(),
                      temp_.Path() / ("sim" + std::to_string(++sims_) + ".txt"));
     }
+    // A power cut: the modem keeps what its memory held.
     void KillSim() { sim_.reset(); }
+    // Stopped as asked, so that it writes its report; its exit code.
+    int StopSim() {
+        sim_->Signal(SIGTERM);
+        const int code = sim_->Wait(30s);
+        sim_.reset();
+        return code;
+    }
+    fs::path Report() const { return temp_.Path() / "report.txt"; }
+    // The folder the simulator keeps its modem's memory in.
+    fs::path ModemMemory() const { return state_ / "modems" / "1"; }
 
     // With pressStart the tool is told to press START itself and to end after the job; without,
     // the test presses it through the terminal. `operation` is the job, the upgrade by default.
@@ -461,6 +473,145 @@ INSTANTIATE_TEST_SUITE_P(
                                     return true;
                                 }}),
     [](const testing::TestParamInfo<FolderFault>& info) { return info.param.name; });
+
+// The recoverability matrix: an upgrade cut at each of its phases, or failed by the modem, and
+// then ONE plain run, which must bring the modem back whole: every image equal to its file and
+// every NV item as the modem was made, by the simulator's own report.
+enum class Cut {
+    Tool,   // the tool killed; the modem runs on
+    Power,  // the modem's power cut, and the tool's with it; the modem comes back on its memory
+    None,   // the modem fails the upgrade by itself, through its faults
+};
+
+// What tells that the upgrade reached the phase: a line of the tool's transcript, or what the
+// modem keeps in its memory folder, which a transcript line only announces.
+using ModemReached = bool (*)(const fs::path& memory);
+
+struct CutCase {
+    const char* name;
+    Cut cut;
+    const char* transcript = nullptr;  // the line to wait for, or nothing
+    ModemReached modem = nullptr;      // the modem's state to wait for, or nothing
+    const char* fault = nullptr;       // the modem's fault, for Cut::None
+};
+
+void PrintTo(const CutCase& cutCase, std::ostream* os) {
+    *os << cutCase.name;
+}
+
+bool FileSizeAtLeast(const fs::path& file, uintmax_t size) {
+    std::error_code error;
+    const uintmax_t have = fs::file_size(file, error);
+    return !error && have >= size;
+}
+
+// An image of this type open, with at least so many bytes in the flash.
+bool ImageOpen(const fs::path& memory, int type, uintmax_t size) {
+    return ReadWholeFile(memory / "memory.txt").find("\nopen " + std::to_string(type) + " ") !=
+               std::string::npos &&
+           FileSizeAtLeast(memory / "open-image", size);
+}
+
+bool NvErased(const fs::path& memory) {
+    std::error_code error;
+    return fs::file_size(memory / "nv", error) == std::string_view("VHSIMNV1").size() && !error;
+}
+bool PartitionWritten(const fs::path& memory) {
+    return fs::exists(memory / "flash" / "partition.mbn");
+}
+bool SmallImageHalfWritten(const fs::path& memory) {
+    return ImageOpen(memory, 3, 20 * 1024);  // qcsbl.mbn, 45 KB
+}
+bool ModemSoftwareHalfWritten(const fs::path& memory) {
+    return ImageOpen(memory, 5, 160 * 1024);  // amss.mbn, 320 KB
+}
+
+constexpr const char* kImageFiles[] = {
+    "partition.mbn", "qcsblhd_cfgdata.mbn", "qcsbl.mbn", "oemsblhd.mbn",
+    "oemsbl.mbn",    "amsshd.mbn",          "amss.mbn",  "efs.mbn"};
+
+// The line of the simulator's report that begins so; empty when there is none.
+std::string ReportLine(const std::string& report, const std::string& begin) {
+    const size_t at = report.find("\n" + begin);
+    return at == std::string::npos ? "" : report.substr(at + 1, report.find('\n', at + 1) - at - 1);
+}
+
+class Recoverability : public FaultMatrix, public testing::WithParamInterface<CutCase> {
+  protected:
+    bool Reached(const CutCase& cutCase) {
+        if (cutCase.transcript && !rig_.ToolShows(cutCase.transcript)) {
+            return false;
+        }
+        const auto end = std::chrono::steady_clock::now() + kUpgradeLimit;
+        while (cutCase.modem && !cutCase.modem(rig_.ModemMemory())) {
+            if (std::chrono::steady_clock::now() > end) {
+                return false;
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+        return true;
+    }
+};
+
+TEST_P(Recoverability, OnePlainRunBringsTheModemBackWhole) {
+    const CutCase& cutCase = GetParam();
+    const auto start = std::chrono::steady_clock::now();
+    rig_.StartSim(cutCase.fault ? std::vector<std::string>{cutCase.fault}
+                                : std::vector<std::string>{});
+    rig_.StartTool(true);
+    if (cutCase.cut == Cut::None) {
+        EXPECT_NE(rig_.Tool().Wait(kUpgradeLimit), -2) << "the faulted upgrade ended";
+    } else {
+        ASSERT_TRUE(Reached(cutCase)) << "the upgrade never reached the phase";
+        if (cutCase.cut == Cut::Power) {
+            rig_.KillSim();
+        }
+        rig_.Tool().Kill();
+    }
+    if (cutCase.cut == Cut::Power) {
+        rig_.StartSim();
+    }
+    const auto rerun = std::chrono::steady_clock::now();
+    EXPECT_EQ(rig_.Run("", kUpgradeLimit + 120s), 0) << "the plain run after the cut";
+    const auto end = std::chrono::steady_clock::now();
+    ASSERT_EQ(rig_.StopSim(), 0);
+
+    const std::string report = ReadWholeFile(rig_.Report());
+    for (const char* file : kImageFiles) {
+        const std::string line = ReportLine(report, "flashed " + std::string(file) + " ");
+        EXPECT_TRUE(line.ends_with(" closed matches"))
+            << file << ": " << (line.empty() ? "never flashed" : line);
+    }
+    EXPECT_EQ(report.find("\nnv changed "), std::string::npos)
+        << "NV items that differ from the modem's own:\n"
+        << report.substr(0, report.find("\nrequest "));
+    using Seconds = std::chrono::duration<double>;
+    std::cout << "case " << cutCase.name << ": cut after " << Seconds(rerun - start).count()
+              << " s, the plain run took " << Seconds(end - rerun).count() << " s" << std::endl;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cuts, Recoverability,
+    testing::Values(
+        CutCase{"ToolKilledEarlyInTheBackup", Cut::Tool, "Backup NV ID = 90"},
+        CutCase{"ToolKilledLateInTheBackup", Cut::Tool, "Backup NV ID = 4871"},
+        CutCase{"ToolKilledSwitchingToDownloadMode", Cut::Tool, "switch to DownLoad mode..."},
+        CutCase{"ToolKilledLoadingTheProgrammer", Cut::Tool, "Download armprg.bin..."},
+        CutCase{"ToolKilledAfterTheProgrammersGreeting", Cut::Tool, "Erase EFS..."},
+        CutCase{"ToolKilledAfterTheEfsErase", Cut::Tool, "Erase EFS...", NvErased},
+        CutCase{"ToolKilledAfterThePartitionTable", Cut::Tool, nullptr, PartitionWritten},
+        CutCase{"ToolKilledInASmallImage", Cut::Tool, nullptr, SmallImageHalfWritten},
+        CutCase{"ToolKilledInTheModemSoftware", Cut::Tool, nullptr, ModemSoftwareHalfWritten},
+        CutCase{"ToolKilledEarlyInTheRestore", Cut::Tool, "Restore NV items ID = 90 ..."},
+        CutCase{"ToolKilledLateInTheRestore", Cut::Tool, "Restore NV items ID = 4871 ..."},
+        CutCase{"ToolKilledAfterTheRestore", Cut::Tool, "Close down mode ..."},
+        CutCase{"PowerCutSwitchingToDownloadMode", Cut::Power, "switch to DownLoad mode..."},
+        CutCase{"PowerCutInTheModemSoftware", Cut::Power, nullptr, ModemSoftwareHalfWritten},
+        CutCase{"PowerCutLateInTheRestore", Cut::Power, "Restore NV items ID = 4871 ..."},
+        CutCase{.name = "ProgrammerFailsAfterTheEfsErase",
+                .cut = Cut::None,
+                .fault = "security@1+3=streamerror:10"}),
+    [](const testing::TestParamInfo<CutCase>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace varnholt
