@@ -2,7 +2,10 @@
 # One whole upgrade of a simulated modem over pseudo-terminals, as a user runs it: varnholt-sim in
 # one process, `varnholt --terminal --yes --verbose` (the transcript holds the status texts timed
 # below) in another; the environment reaches the tool. With
-# BENCH_LINES=N, N modems upgraded at once by `varnholt --lines N`.
+# BENCH_LINES=N, N modems upgraded at once by `varnholt --lines N`; BENCH_SIM_OPTIONS are more
+# options of varnholt-sim (such as --restart-ms 20000); with BENCH_KEEP=DIR the tool's output, each
+# line with the time it was seen, and the simulator's report are kept there as tool.log and
+# report.txt.
 # usage: pty_upgrade.sh BUILD_DIR [tool options...]
 # Prints "wall_s nv_backup_s amss_s amss_blocks peak_rss_kb cpu_s" (the NV backup and the modem
 # software image measured between the status texts that open and close them, on the first line
@@ -15,8 +18,9 @@ work=$(mktemp -d)
 sim=
 trap '[[ -n $sim ]] && { kill "$sim" 2>/dev/null; wait "$sim" 2>/dev/null; }; rm -rf "$work"' EXIT
 mkdir -p "$work/state" "$work/data" "$work/run"
+# shellcheck disable=SC2086 # BENCH_SIM_OPTIONS are words of their own
 "$build/sim/varnholt-sim" --state "$work/state" --images "$build/tools/image_set" --renumber \
-    --modems "$lines" >"$work/sim.log" 2>&1 &
+    --modems "$lines" --report "$work/report.txt" ${BENCH_SIM_OPTIONS:-} >"$work/sim.log" 2>&1 &
 sim=$!
 for _ in $(seq 200); do
     [[ -f $work/state/registry.reg ]] && break
@@ -38,6 +42,12 @@ if ((status)) || (($(grep -c "Uppdateringen tog" "$work/tool.log") < lines)); th
     echo "the upgrade failed; the end of its output:" >&2
     tail -20 "$work/tool.log" >&2
     exit 1
+fi
+if [[ -n ${BENCH_KEEP:-} ]]; then
+    kill "$sim"
+    wait "$sim" || true
+    sim=
+    cp "$work/tool.log" "$work/report.txt" "$BENCH_KEEP/"
 fi
 at() { grep -m1 -F "$1" "$work/tool.log" | cut -d' ' -f1; }
 amss_bytes=$(stat -c %s "$build/tools/image_set/amss.mbn")

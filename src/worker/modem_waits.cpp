@@ -1,8 +1,7 @@
 #include "worker/modem_waits.h"
 
-#include <algorithm>
-
 #include "link/phone_link.h"
+#include "platform/clock_wait.h"
 #include "worker/line_context.h"
 #include "worker/workbench.h"
 
@@ -17,18 +16,7 @@ bool WaitForModem(LineContext& context, uint32_t ms, const std::function<bool()>
         context.Wait(ms);
         return false;
     }
-    Clock& clock = context.Bench().TheClock();
-    const uint32_t start = clock.TickCount();
-    for (;;) {
-        if (arrived()) {
-            return true;
-        }
-        const uint32_t waited = clock.TickCount() - start;  // unsigned: the tick count wraps
-        if (waited >= ms) {
-            return false;
-        }
-        context.Wait(std::min(ms - waited, kModemLookMs));
-    }
+    return WaitUntil(context.Bench().TheClock(), ms, kModemLookMs, arrived);
 }
 
 void PauseAfterRequest(LineContext& context, bool answered, uint32_t ms) {

@@ -1,9 +1,9 @@
 #include "worker/pausable_thread.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "platform/clock_thread.h"
+#include "platform/clock_wait.h"
 
 namespace varnholt {
 
@@ -38,20 +38,7 @@ bool PausableThread::Checkpoint() {
 }
 
 bool PausableThread::WaitUnlessHeld(uint32_t ms) {
-    // Ended by the clock, not by counting slices: every slice oversleeps a little (timer slack,
-    // scheduling), and the two hundred of a second's wait added up to a tenth of a second or
-    // more on a busy machine.
-    const uint32_t start = clock_.TickCount();
-    for (;;) {
-        if (HoldWanted()) {
-            return false;
-        }
-        const uint32_t waited = clock_.TickCount() - start;  // unsigned: the tick count wraps
-        if (waited >= ms) {
-            return true;
-        }
-        clock_.Sleep(std::min(ms - waited, kWaitSliceMs));
-    }
+    return !WaitUntil(clock_, ms, kWaitSliceMs, [this] { return HoldWanted(); });
 }
 
 bool PausableThread::HoldWanted() {
