@@ -7,8 +7,8 @@
 
 namespace varnholt {
 
-// Who may read a file the program creates. A modem's data (its NV items, what is known of its
-// runs) is its owner's alone.
+// Who may read a file the program creates; only its owner ever writes it. A modem's data (its NV
+// items, what is known of its runs) is its owner's alone.
 enum class FileReaders { Everyone, OwnerOnly };
 
 // Every file the program creates is made here. It is written under a random name beside the name

@@ -6,13 +6,14 @@
 #include <functional>
 #include <sstream>
 
+#include "commands/nv_file_commands.h"
 #include "imageset/extract_image.h"
 #include "nv/file_bytes.h"
 #include "nv/file_error.h"
-#include "commands/nv_file_commands.h"
 #include "nv/nv_item_list.h"
 #include "platform/folder_setting_notices.h"
 #include "platform/memory_resource_source.h"
+#include "platform/new_file.h"
 #include "platform/posix/posix_registry.h"
 #include "platform/posix/reg_file.h"
 #include "platform/posix/usb_port_publisher.h"
@@ -333,6 +334,21 @@ TEST(HostileFilesTest, NvBackupsAndTheirFoldersAreTheOwnersOnlyUnderAnyUmask) {
     }
     EXPECT_EQ(std::distance(fs::directory_iterator(nv), {}), 2);
     EXPECT_EQ(fs::status(nv).permissions(), fs::perms::owner_all);
+}
+
+// An image or the re-plug library that others could write would be code run by the modem or by
+// the program.
+TEST(HostileFilesTest, FilesForEveryoneAreWrittenByTheirOwnerOnlyUnderAnyUmask) {
+    const mode_t before = umask(0);
+    TempFolder folder;
+    const std::vector<uint8_t> bytes = {1};
+    const std::error_code error =
+        WriteNewFile(folder.Path() / "amss.mbn", bytes, FileReaders::Everyone);
+    umask(before);
+    EXPECT_FALSE(error);
+    EXPECT_EQ(fs::status(folder.Path() / "amss.mbn").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                  fs::perms::others_read);
 }
 
 }  // namespace

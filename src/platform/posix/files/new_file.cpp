@@ -29,8 +29,9 @@ std::error_code SyncFolderOf(const std::filesystem::path& file) {
 }  // namespace
 
 NewFile::NewFile(std::filesystem::path target, FileReaders readers) : target_(std::move(target)) {
-    // The umask may narrow the mode further, never widen it.
-    const mode_t mode = readers == FileReaders::OwnerOnly ? 0600 : 0666;
+    // Nobody but the owner writes what the program creates, whatever the umask; the umask may
+    // narrow the mode further, never widen it.
+    const mode_t mode = readers == FileReaders::OwnerOnly ? 0600 : 0644;
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         temporary_ = TemporaryNameFor(target_);
         const int fd = open(temporary_.c_str(),
