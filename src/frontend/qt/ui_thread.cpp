@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include "frontend/qt/queued_call.h"
+
 namespace varnholt {
 
 UiThread::UiThread() {
@@ -22,8 +24,7 @@ bool UiThread::Invoke(const std::function<void()>& work) {
             return false;
         }
         queue_.push_back(&item);
-        QMetaObject::invokeMethod(
-            this, [this] { RunQueued(); }, Qt::QueuedConnection);
+        QueueCall(this, [this] { RunQueued(); });
         finished_.wait(lock, [&] { return item.done; });
         return true;
     }

@@ -10,6 +10,7 @@
 
 #include "frontend/qt/qt_form.h"
 #include "frontend/qt/qt_message_boxes.h"
+#include "frontend/qt/queued_call.h"
 #include "platform/close_signals.h"
 
 namespace varnholt {
@@ -26,8 +27,7 @@ class WindowProcessExit : public ProcessExit {
             std::cerr << "varnholt: " << reason << "\n";
         }
         ended_ = true;
-        QMetaObject::invokeMethod(
-            qApp, [exitCode] { QCoreApplication::exit(exitCode); }, Qt::QueuedConnection);
+        QueueCall(qApp, [exitCode] { QCoreApplication::exit(exitCode); });
     }
     bool Ended() const { return ended_; }
 
@@ -48,16 +48,13 @@ int ShowStartError(const std::string& text) {
 // found it.
 void ShowNotice(UpgradeWindow& window, const std::string& text) {
     std::cerr << "varnholt: " << text << "\n";
-    QMetaObject::invokeMethod(
-        &window,
-        [&window, text] {
-            auto* box = new QMessageBox(QMessageBox::Warning, "Varning",
-                                        QString::fromStdString(text), QMessageBox::Ok, &window);
-            box->setTextFormat(Qt::PlainText);
-            box->setAttribute(Qt::WA_DeleteOnClose);
-            box->open();
-        },
-        Qt::QueuedConnection);
+    QueueCall(&window, [&window, text] {
+        auto* box = new QMessageBox(QMessageBox::Warning, "Varning", QString::fromStdString(text),
+                                    QMessageBox::Ok, &window);
+        box->setTextFormat(Qt::PlainText);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+    });
 }
 
 // Ctrl-C in the terminal that started the window, or a request to end, goes through the close
