@@ -13,12 +13,6 @@
 namespace varnholt::fuzz {
 namespace {
 
-void Require(bool holds) {
-    if (!holds) {
-        std::abort();
-    }
-}
-
 std::optional<std::string> ReferenceAnswerLine(const std::string& answer) {
     const std::string lineEnd = "\r\n";
     const size_t open = answer.find(lineEnd);

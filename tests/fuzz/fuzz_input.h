@@ -2,9 +2,17 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 namespace varnholt::fuzz {
+
+// A property every input must keep: libFuzzer takes the abort as a finding.
+inline void Require(bool holds) {
+    if (!holds) {
+        std::abort();
+    }
+}
 
 // Takes a fuzzer's bytes apart from the front; reads past the end give zeros and empty pieces, so
 // every input means something.

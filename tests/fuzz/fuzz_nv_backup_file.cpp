@@ -3,24 +3,16 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "fuzz_input.h"
 #include "nv/file_error.h"
 #include "nv/nv_backup_file.h"
 #include "nv_file_input.h"
 #include "scratch_file.h"
 
+using varnholt::fuzz::Require;
+
 namespace varnholt {
 namespace {
-
-void Require(bool holds) {
-    if (!holds) {
-        std::abort();
-    }
-}
-
-class FixedTime : public LocalTimeSource {
-  public:
-    LocalTime Now() override { return {2008, 12, 27, 14, 5, 3}; }
-};
 
 uint16_t Le16(const uint8_t* at) {
     return static_cast<uint16_t>(at[0] | at[1] << 8);
@@ -34,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const fuzz::ScratchFile scratch("Channel1.nvm");
     const std::vector<uint8_t> file = fuzz::NvFileFromInput(data, size);
     scratch.Write(file.data(), file.size());
-    FixedTime time;
+    fuzz::FixedTime time;
     NvBackupFileStore store(time);
     NvBackupRecords records{};
     bool read = false;

@@ -5,23 +5,15 @@
 #include <sstream>
 
 #include "commands/nv_file_commands.h"
+#include "fuzz_input.h"
 #include "json_syntax.h"
 #include "nv_file_input.h"
 #include "scratch_file.h"
 
+using varnholt::fuzz::Require;
+
 namespace varnholt {
 namespace {
-
-void Require(bool holds) {
-    if (!holds) {
-        std::abort();
-    }
-}
-
-class FixedTime : public LocalTimeSource {
-  public:
-    LocalTime Now() override { return {2008, 12, 27, 14, 5, 3}; }
-};
 
 bool IsExitCode(int code) {
     return code == kNvCommandOk || code == kNvCommandFound || code == kNvCommandBadInput;
@@ -49,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<uint8_t> file = fuzz::NvFileFromInput(data, size);
     scratch.Write(file.data(), file.size());
     const std::string path = scratch.Path().string();
-    FixedTime time;
+    fuzz::FixedTime time;
     NvBackupFileStore store(time);
 
     for (bool json : {false, true}) {

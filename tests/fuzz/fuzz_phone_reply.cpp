@@ -78,12 +78,6 @@ bool Mentions(const std::string& text, const char* reason) {
     return text.find(reason) != std::string::npos;
 }
 
-void Require(bool holds) {
-    if (!holds) {
-        std::abort();
-    }
-}
-
 const char* ReasonFor(FrameVerdict verdict) {
     switch (verdict) {
         case FrameVerdict::NoEndFlag:

@@ -4,18 +4,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "fuzz_input.h"
 #include "scratch_file.h"
 #include "ui/line_document_file.h"
 
-namespace {
-
-void Require(bool holds) {
-    if (!holds) {
-        std::abort();
-    }
-}
-
-}  // namespace
+using varnholt::fuzz::Require;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace varnholt;

@@ -4,20 +4,13 @@
 // search's lookups nor the port publisher's start trip over it.
 #include <cstdlib>
 
+#include "fuzz_input.h"
 #include "platform/posix/posix_registry.h"
 #include "platform/posix/reg_file.h"
 #include "platform/posix/usb_port_publisher.h"
 #include "scratch_file.h"
 
-namespace {
-
-void Require(bool holds) {
-    if (!holds) {
-        std::abort();
-    }
-}
-
-}  // namespace
+using varnholt::fuzz::Require;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace varnholt;

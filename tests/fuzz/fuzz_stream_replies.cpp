@@ -18,12 +18,6 @@ constexpr uint8_t kErrorReply = 0x0D;
 // Longer replies than the engine can hold, closed or not, are only asked not to crash it.
 constexpr size_t kLongestJudgedReply = 1000;
 
-void Require(bool holds) {
-    if (!holds) {
-        std::abort();
-    }
-}
-
 bool Mentions(const std::string& text, const char* reason) {
     return text.find(reason) != std::string::npos;
 }

@@ -14,16 +14,12 @@
 #include "replug/usb_devices_linux.h"
 #include "scratch_file.h"
 
+using varnholt::fuzz::Require;
+
 namespace varnholt {
 namespace {
 
 constexpr uint16_t kVendor = 0x05C6;
-
-void Require(bool holds) {
-    if (!holds) {
-        std::abort();
-    }
-}
 
 std::string Text(fuzz::FuzzInput& input) {
     const std::vector<uint8_t> bytes = input.Bytes(input.Byte() % 8);

@@ -9,6 +9,12 @@
 
 namespace varnholt::fuzz {
 
+// The dated copies' time, the same in every run.
+class FixedTime : public LocalTimeSource {
+  public:
+    LocalTime Now() override { return {2008, 12, 27, 14, 5, 3}; }
+};
+
 // A fuzzer's bytes as the content of an NV backup file. Random bytes almost never have a backup's
 // length, so when the first byte is odd the rest are edits to a whole backup of the item list:
 // pieces of [record, 2 bytes][offset in it][value], each setting one byte of that record.
