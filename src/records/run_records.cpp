@@ -56,8 +56,8 @@ TextField FirmwareOf(const LineContext& context) {
                                                            : std::nullopt;
 }
 
-// As sha256sum prints the files in name order, hashed once more: `sha256sum * | sha256sum` in
-// the image folder gives the same for the nine files.
+// What sha256sum prints for the nine files in name order, hashed once more, so that anyone can
+// check a set against a record with the two commands.
 std::optional<std::string> ImageSetDigest(const std::string& folder) {
     std::vector<std::string> names;
     for (const ImageSetEntry& entry : kFirmwareFiles) {
