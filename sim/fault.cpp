@@ -108,7 +108,82 @@ bool ParseAction(std::string_view text, Fault& fault) {
     return true;
 }
 
+// The requests alike in what a fault can do to them: the phase that answers them and the form of
+// their replies.
+enum class Family { Diag, Text, Dload, Stream, Restart };
+
+Family FamilyOf(RequestKind kind) {
+    if (kind <= RequestKind::DiagOther) {
+        return Family::Diag;
+    }
+    if (kind <= RequestKind::AtOther) {
+        return Family::Text;
+    }
+    if (kind <= RequestKind::DloadOther) {
+        return Family::Dload;
+    }
+    return kind == RequestKind::Restart ? Family::Restart : Family::Stream;
+}
+
+std::string_view ActionName(FaultAction action) {
+    for (auto [name, known] : kActions) {
+        if (known == action) {
+            return name;
+        }
+    }
+    return "?";
+}
+
+// Empty when the action applies to the kind, else what the kind's requests lack for it.
+std::string ActionMismatch(RequestKind kind, FaultAction action) {
+    const Family family = FamilyOf(kind);
+    switch (action) {
+        case FaultAction::NeverReturn:
+        case FaultAction::Renumber:
+        case FaultAction::Replug:
+            return family == Family::Restart ? "" : "it acts on restarts only";
+        case FaultAction::NvStatus:
+            return kind == RequestKind::NvRead || kind == RequestKind::NvWrite
+                       ? ""
+                       : "only NV reads and writes answer with an NV status";
+        case FaultAction::CheckResult:
+            return kind == RequestKind::DownloadCheck ? "" : "only the download check has a result";
+        case FaultAction::DiagError:
+            return family == Family::Diag ? "" : "only DIAG requests get DIAG error replies";
+        case FaultAction::AtError:
+            return family == Family::Text ? "" : "only AT commands are answered ERROR";
+        case FaultAction::Nak:
+            return family == Family::Dload ? "" : "only the boot loader's DLOAD requests get a NAK";
+        case FaultAction::StreamError:
+            return family == Family::Stream ? ""
+                                            : "only the flash programmer's requests get streaming "
+                                              "errors";
+        case FaultAction::NoOpeningFlag:
+            return family == Family::Dload || family == Family::Stream
+                       ? ""
+                       : "only DLOAD and streaming replies begin with a flag";
+        case FaultAction::CorruptCrc:
+        case FaultAction::NoClosingFlag:
+            return family == Family::Text || family == Family::Restart ? "it has no framed reply"
+                                                                       : "";
+        default:
+            return family == Family::Restart ? "a restart has no reply" : "";
+    }
+}
+
 }  // namespace
+
+std::string FaultNeverFires(const Fault& fault) {
+    if (fault.item && fault.kind != RequestKind::NvRead && fault.kind != RequestKind::NvWrite) {
+        return "only NV reads and writes name an item";
+    }
+    const std::string mismatch = ActionMismatch(fault.kind, fault.action);
+    if (mismatch.empty()) {
+        return "";
+    }
+    return std::string(ActionName(fault.action)) + " never hits " +
+           std::string(RequestKindName(fault.kind)) + ": " + mismatch;
+}
 
 std::string FaultActionNames() {
     std::string names;

@@ -48,6 +48,9 @@ struct Fault {
 // The text form used on the command line: kind[#item][@first[+times|*]|*]=action[:value[,value2]]
 // for example "nvread#22@3=nvstatus:5", "hello*=silence", "restart@1=renumber:20,21".
 std::optional<Fault> ParseFault(std::string_view text);
+// Why the fault could never change anything, such as a DLOAD NAK asked of a streaming request or
+// an NV status of a request without one; empty when it can fire.
+std::string FaultNeverFires(const Fault& fault);
 // The action names of the text form, for help texts.
 std::string FaultActionNames();
 

@@ -166,13 +166,19 @@ int main(int argc, char** argv) {
         modem.nv = Population(options, modem);
         const std::string clash = PortPlan{modem.diagPort, modem.atPort, options.modems}.Problem();
         if (!clash.empty()) {
-            throw CLI::ValidationError("--diag-port, --at-port",
-                                       clash + "; modem k takes both numbers plus 2k");
+            throw CLI::ValidationError(
+                "--diag-port, --at-port",
+                clash +
+                    "; modem 1 takes the numbers as given, each further modem both "
+                    "numbers 2 above the modem before it");
         }
         for (const std::string& text : options.faults) {
             auto fault = ParseFault(text);
             if (!fault) {
                 throw CLI::ValidationError("--fault", "not a fault: \"" + text + "\"");
+            }
+            if (const std::string never = FaultNeverFires(*fault); !never.empty()) {
+                throw CLI::ValidationError("--fault", "\"" + text + "\" can never fire: " + never);
             }
             modem.faults.push_back(*fault);
         }

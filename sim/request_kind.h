@@ -7,7 +7,9 @@
 namespace varnholt::sim {
 
 // Every kind of request the modem tells apart, for the request log and for fault injection.
-// Restart is the modem's own event: each restart counts as one.
+// Restart is the modem's own event: each restart counts as one. The kinds stand in groups of what
+// answers them (DIAG, AT text, the boot loader, the flash programmer, restart), which the faults
+// that apply to them follow.
 enum class RequestKind {
     DiagEsn,
     DiagVersion,

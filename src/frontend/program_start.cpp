@@ -82,8 +82,8 @@ std::unique_ptr<Application> MakeApplication(ProgramBasis& basis, SystemServices
         basis.clock, basis.modem.TheRegistry(), basis.modem.Devices(), basis.settings.serviceCode,
         ViewServices{face.form, face.boxes, face.processExit, *basis.system.instances,
                      services.files, services.resources, services.libraries, services.localTime,
-                     basis.layout, Utf8FromPath(std::filesystem::current_path()),
-                     ReplugDeviceText(basis.settings.vendorId)});
+                     basis.layout, basis.system.logFolder,
+                     ReplugDeviceText(basis.settings.vendorId), face.notice});
 }
 
 namespace {

@@ -57,6 +57,8 @@ struct FaceParts {
     Form& form;
     MessageBoxes& boxes;
     ProcessExit& processExit;
+    // What the operator should know beside the window's texts, from any thread.
+    std::function<void(const std::string& text)> notice{};
 };
 std::unique_ptr<Application> MakeApplication(ProgramBasis& basis, SystemServices& services,
                                              FaceParts face);

@@ -2,16 +2,16 @@
 
 #include "imageset/folder_operations.h"
 #include "log/action_log_file.h"
-#include "platform/utf8_path.h"
 
 namespace varnholt {
 
-ActionLog::ActionLog(LineReporter& view, const std::string& workingDirectory,
-                     LocalTimeSource& localTime, DloadModeQuery linkInDloadMode)
+ActionLog::ActionLog(LineReporter& view, const std::string& logFolder, LocalTimeSource& localTime,
+                     DloadModeQuery linkInDloadMode, Notice notice)
     : view_(view),
-      logFolder_(JoinPath(workingDirectory, "Logs")),
+      logFolder_(logFolder),
       localTime_(localTime),
-      linkInDloadMode_(std::move(linkInDloadMode)) {}
+      linkInDloadMode_(std::move(linkInDloadMode)),
+      notice_(std::move(notice)) {}
 
 void ActionLog::LogLine(int line, const std::string& text, bool stamped) {
     LineTranscript& transcript = transcripts_[line];
@@ -27,8 +27,12 @@ void ActionLog::FinishLine(int line, const std::string& text, Outcome outcome) {
     const LocalTime fileTime = localTime_.Now();
     // A folder that cannot be created shows as a file that cannot be created.
     EnsureDirectory(logFolder_);
-    WriteActionLogFile(logFolder_, line, fileTime, transcripts_[line].Text());
-    LogLine(line, text, true);
+    const WrittenActionLog written =
+        WriteActionLogFile(logFolder_, line, fileTime, transcripts_[line].Text());
+    if (!written.error.empty() && notice_) {
+        notice_("The ActionLog of line " + std::to_string(line + 1) + " is lost: " + written.path +
+                " " + written.error);
+    }
     view_.EndLineRun(line, outcome, linkInDloadMode_(line));
 }
 

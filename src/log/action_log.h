@@ -12,21 +12,23 @@
 namespace varnholt {
 
 // LogLine and FinishLine, to which the view delegates its own: the eight line transcripts and the
-// ActionLog files in the Logs folder under the working directory. Called on the line's job thread
+// ActionLog files in the log folder. Called on the line's job thread
 // (not carried over to the view's thread), so that a long transcript is written without holding
 // the window up; the status text and the end of the run go to the view as usual.
 class ActionLog {
   public:
     using DloadModeQuery = std::function<bool(int line)>;
+    using Notice = std::function<void(const std::string& text)>;
 
-    ActionLog(LineReporter& view, const std::string& workingDirectory, LocalTimeSource& localTime,
-              DloadModeQuery linkInDloadMode);
+    // The log folder is created when missing, one level only. The notice (when given) hears of
+    // each ActionLog that could not be written.
+    ActionLog(LineReporter& view, const std::string& logFolder, LocalTimeSource& localTime,
+              DloadModeQuery linkInDloadMode, Notice notice = {});
 
     // Appends an entry to the line's transcript and shows the text alone as its status text.
     void LogLine(int line, const std::string& text, bool stamped);
-    // Logs the final text, writes the transcript to a new ActionLog file (which thus holds the
-    // text once, while the transcript ends with it twice) and ends the line's run. Logging
-    // failures are silent and change nothing else.
+    // Logs the final text, writes the transcript to a new ActionLog file and ends the line's run.
+    // A file that cannot be written is told to the notice and changes nothing else.
     void FinishLine(int line, const std::string& text, Outcome outcome);
 
     LineTranscript& Transcript(int line) { return transcripts_[line]; }
@@ -36,6 +38,7 @@ class ActionLog {
     const std::string logFolder_;
     LocalTimeSource& localTime_;
     const DloadModeQuery linkInDloadMode_;
+    const Notice notice_;
     std::array<LineTranscript, kLineCount> transcripts_;
 };
 

@@ -1,6 +1,7 @@
 #include "log/action_log_file.h"
 
 #include <filesystem>
+#include <system_error>
 
 #include "imageset/folder_operations.h"
 #include "platform/new_file.h"
@@ -39,17 +40,17 @@ std::string WithPlatformLineEnds(const std::string& text) {
 
 }  // namespace
 
-std::optional<std::string> WriteActionLogFile(const std::string& logFolder, int line,
-                                              const LocalTime& time,
-                                              const std::string& transcript) {
+WrittenActionLog WriteActionLogFile(const std::string& logFolder, int line, const LocalTime& time,
+                                    const std::string& transcript) {
     const std::string path =
         FreeFilePath(logFolder, "ActionLog" + std::to_string(line + 1) + "_" + DateText(time));
     const std::string text = WithPlatformLineEnds(transcript);
-    if (WriteNewFile(PathFromUtf8(path),
-                     {reinterpret_cast<const uint8_t*>(text.data()), text.size()},
-                     FileReaders::Everyone))
-        return std::nullopt;
-    return path;
+    if (const std::error_code error =
+            WriteNewFile(PathFromUtf8(path),
+                         {reinterpret_cast<const uint8_t*>(text.data()), text.size()},
+                         FileReaders::Everyone))
+        return {path, "cannot be written: " + error.message()};
+    return {path, ""};
 }
 
 }  // namespace varnholt

@@ -166,7 +166,6 @@ bool BackupNvItems(NvLine& nv, const std::string& path, std::string& failure) {
         failure = FormatText(
             "No NV item could be read from the modem, the NV backup file was not written: %s",
             nv.link.LastError().c_str());
-        nv.Log(failure);
         return false;
     }
     // The restore skips every record without data: an upgrade on such a backup loses the items.
@@ -184,7 +183,6 @@ bool BackupNvItems(NvLine& nv, const std::string& path, std::string& failure) {
             "file was left as it was and %s, Since %s",
             static_cast<int>(missed.size()), ItemsText(missed).c_str(), kept.c_str(),
             missReason.c_str());
-        nv.Log(failure);
         return false;
     }
     if (nv.tally != nullptr) {

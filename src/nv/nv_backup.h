@@ -13,6 +13,7 @@ namespace varnholt {
 // incomplete. The reads stop at once when the port is gone. Items that the same modem reads as
 // not active while its earlier backup holds them (erased by an upgrade cut off before its
 // restore) keep the earlier backup's data.
+// The caller reports `failure` as its final text; it is not logged here, so it is logged once.
 bool BackupNvItems(NvLine& nv, const std::string& path, std::string& failure);
 
 }  // namespace varnholt

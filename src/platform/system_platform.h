@@ -20,6 +20,10 @@ struct SystemPlatform {
     // per-user data folder elsewhere, where the program's folder is not writable.
     std::string programFolder;
     std::string nvFolder;
+    // Where the ActionLog files go: Logs under the working directory on Windows, under the
+    // per-user state folder elsewhere, where a program started from a menu or from / has no
+    // working directory of its own to write to.
+    std::string logFolder;
 };
 
 SystemPlatform MakeSystemPlatform(Clock& clock);

@@ -33,8 +33,10 @@ bool CanStart(PhoneState state) {
 CVarnholtView::CVarnholtView(CVarnholtDoc& doc, ViewServices services)
     : doc_(doc),
       services_(std::move(services)),
-      log_(*this, services_.workingDirectory, services_.localTime,
-           [this](int line) { return doc_.Line(line).Link().Mode() == LinkMode::Dload; }) {
+      log_(
+          *this, services_.logFolder, services_.localTime,
+          [this](int line) { return doc_.Line(line).Link().Mode() == LinkMode::Dload; },
+          services_.notice) {
     doc_.Bench().Attach(*this, services_.boxes);
     // START comes back once the run's boxes are answered, not when its line is freed.
     runWatch_ =

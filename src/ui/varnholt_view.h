@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -30,8 +31,10 @@ struct ViewServices {
     LibraryLoader& libraries;
     LocalTimeSource& localTime;
     InstallLayout layout;
-    std::string workingDirectory;
+    std::string logFolder;
     std::string replugDeviceText;
+    // Told from a job's thread what the operator should know beside the line's own texts.
+    std::function<void(const std::string& text)> notice{};
 };
 
 // The upgrade view's logic: sets everything up before the window is shown, starts a line's job

@@ -87,7 +87,7 @@ class FaultRig {
 
     fs::path NvFolder() const { return temp_.Path() / "data" / "varnholt"; }
     fs::path NvFile() const { return NvFolder() / "Channel1.nvm"; }
-    fs::path LogFolder() const { return work_ / "Logs"; }
+    fs::path LogFolder() const { return state_ / "Logs"; }
     fs::path ToolOutput() const { return temp_.Path() / ("tool" + std::to_string(runs_) + ".txt"); }
     ChildProcess& Tool() { return *tool_; }
 

@@ -7,9 +7,10 @@
 #include <iterator>
 #include <set>
 
-#include "support/fixed_local_time.h"
 #include "platform/utf8_path.h"
+#include "support/fixed_local_time.h"
 #include "support/temp_folder.h"
+#include "support/text_lines.h"
 
 namespace varnholt {
 namespace {
@@ -28,13 +29,6 @@ std::string OnDisk(const std::string& transcript) {
 std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-size_t Occurrences(const std::string& text, const std::string& part) {
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
 }
 
 using ::testing::_;
@@ -76,16 +70,16 @@ class ActionLogTest : public ::testing::Test {
     FixedLocalTime clock_;
     ::testing::NiceMock<MockView> view_;
     bool linkInDload_ = false;
-    ActionLog log_{view_, Utf8FromPath(workingDirectory_), clock_,
+    ActionLog log_{view_, Utf8FromPath(workingDirectory_ / "Logs"), clock_,
                    [this](int) { return linkInDload_; }};
 };
 
-TEST_F(ActionLogTest, FinishLineWritesTheFinalTextOnceAndKeepsItTwice) {
+TEST_F(ActionLogTest, FinishLineWritesTheFinalTextOnceInTheFileAndTheTranscript) {
     {
         InSequence order;
         EXPECT_CALL(view_, ShowStatusText(0, "Erase EFS..."));
         EXPECT_CALL(view_, ShowStatusText(0, "备份NV区成功"));
-        EXPECT_CALL(view_, ShowStatusText(0, "Download Fail!")).Times(2);
+        EXPECT_CALL(view_, ShowStatusText(0, "Download Fail!"));
         EXPECT_CALL(view_, EndLineRun(0, Outcome::ProgrammingFailed, true));
     }
     log_.LogLine(0, "Erase EFS...", false);
@@ -97,7 +91,7 @@ TEST_F(ActionLogTest, FinishLineWritesTheFinalTextOnceAndKeepsItTwice) {
         "Erase EFS...\n" + kStamp + "备份NV区成功\n" + kStamp + "Download Fail!\n";
     EXPECT_EQ(LogFiles(), std::set<std::string>{"ActionLog1_20089271453.txt"});
     EXPECT_EQ(LogFile("ActionLog1_20089271453.txt"), OnDisk(written));
-    EXPECT_EQ(log_.Transcript(0).Text(), written + kStamp + "Download Fail!\n");
+    EXPECT_EQ(log_.Transcript(0).Text(), written);
 }
 
 TEST_F(ActionLogTest, LaterJobsOfALineNeverOverwriteAnEarlierFile) {
@@ -117,21 +111,33 @@ TEST_F(ActionLogTest, LaterJobsOfALineNeverOverwriteAnEarlierFile) {
                                      "ActionLog8_20081111057_3.txt"}));
     EXPECT_EQ(LogFile("ActionLog8_20081111057.txt"), backupFile);
     EXPECT_EQ(Occurrences(backupFile, "NV backup done"), 1u);
-    // The restore's file holds the whole backup transcript, its final text twice.
+    // The restore's file holds the whole backup transcript, its final text once.
     const std::string restoreFile = LogFile("ActionLog8_20081111057_2.txt");
     EXPECT_EQ(Occurrences(restoreFile, "Backup NV ID = 0"), 1u);
-    EXPECT_EQ(Occurrences(restoreFile, "NV backup done"), 2u);
+    EXPECT_EQ(Occurrences(restoreFile, "NV backup done"), 1u);
     EXPECT_EQ(Occurrences(restoreFile, "NV restore done"), 1u);
 }
 
-TEST_F(ActionLogTest, ALogFolderThatCannotBeCreatedStillEndsTheRun) {
+// A lost log is told, and changes nothing else of the run's end.
+TEST_F(ActionLogTest, ALogThatCannotBeWrittenIsToldAndStillEndsTheRun) {
     const std::filesystem::path missing = workingDirectory_ / "absent";
-    ActionLog log(view_, Utf8FromPath(missing), clock_, [](int) { return false; });
-    EXPECT_CALL(view_, ShowStatusText(2, "action stop!")).Times(2);
+    const std::string folder = Utf8FromPath(missing / "Logs");
+    std::vector<std::string> notices;
+    ActionLog log(
+        view_, folder, clock_, [](int) { return false; },
+        [&](const std::string& text) { notices.push_back(text); });
+    EXPECT_CALL(view_, ShowStatusText(2, "action stop!"));
     EXPECT_CALL(view_, EndLineRun(2, Outcome::Stopped, false));
     log.FinishLine(2, "action stop!", Outcome::Stopped);
 
     EXPECT_FALSE(std::filesystem::exists(missing));
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].rfind("The ActionLog of line 3 is lost: " +
+                                   JoinPath(folder, "ActionLog3_20089271453.txt") +
+                                   " cannot be written: ",
+                               0),
+              0u)
+        << notices[0];
 }
 
 }  // namespace

@@ -337,7 +337,9 @@ TEST_P(NvBackupOfNothingTest, LeavesTheEarlierBackupInForce) {
     EXPECT_EQ(ReadBytes(path_), std::vector<uint8_t>(98328, 0x5A));
     EXPECT_EQ(failure_.rfind("No NV item could be read from the modem", 0), 0u) << failure_;
     EXPECT_NE(failure_.find(GetParam().reason), std::string::npos) << failure_;
-    EXPECT_EQ(Logged().back(), failure_);
+    // The job's final report logs it, once.
+    const std::vector<std::string> logged = Logged();
+    EXPECT_EQ(std::count(logged.begin(), logged.end(), failure_), 0);
     EXPECT_TRUE(BoxTexts().empty());
 }
 

@@ -108,6 +108,7 @@ TEST(SimProgramTest, BadOptionsExitWithTwo) {
     for (std::vector<std::string> options :
          {std::vector<std::string>{"--bogus"},
           {"--fault", "esn=wobble"},
+          {"--fault", "partition@1+9=nak"},
           {"--imei", "12"},
           {"--modems", "0"},
           {"--diag-port", "5", "--at-port", "5"},

@@ -6,7 +6,7 @@
 set -euo pipefail
 scenario=$1 varnholt=$2 sim=$3 images=$4 work=$5
 rm -rf "$work" && mkdir -p "$work/state" "$work/data"
-cd "$work"  # the ActionLog files go to Logs/ here
+cd "$work"  # the ActionLog files go to state/Logs/
 export VARNHOLT_STATE_DIR=$work/state XDG_DATA_HOME=$work/data
 backup=$work/data/varnholt/Channel1.nvm
 sim_pid=

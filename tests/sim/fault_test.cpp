@@ -51,6 +51,48 @@ TEST(FaultTextTest, RefusesMalformedText) {
     }
 }
 
+// A fault whose action the request kind's replies do not have would change nothing in a run
+// that was meant to test it.
+TEST(FaultTextTest, TellsAFaultThatCanNeverFire) {
+    const struct {
+        const char* text;
+        const char* reason;  // empty: it can fire
+    } cases[] = {
+        {"partition@1+9=nak", "nak never hits partition: only the boot loader's DLOAD requests"},
+        {"esn=streamerror:1", "streamerror never hits esn"},
+        {"dloadwrite=diagerror:0x13", "diagerror never hits dloadwrite"},
+        {"gmr=badcrc", "badcrc never hits gmr: it has no framed reply"},
+        {"esn=noopenflag", "noopenflag never hits esn"},
+        {"version=nvstatus:5", "nvstatus never hits version"},
+        {"nvread=checkresult:1", "checkresult never hits nvread"},
+        {"hello=aterror", "aterror never hits hello"},
+        {"esn=neverreturn", "neverreturn never hits esn: it acts on restarts only"},
+        {"restart=delay:100", "delay never hits restart: a restart has no reply"},
+        {"esn#22=silence", "only NV reads and writes name an item"},
+        {"nvread#22@3=nvstatus:5", ""},
+        {"nvwrite#90@1+12=nvstatus:4", ""},
+        {"esn*=diagerror:0x13", ""},
+        {"downloadcheck=checkresult:2", ""},
+        {"dloadwrite=nak:2", ""},
+        {"open=noopenflag", ""},
+        {"streamwrite@5*=delay:3500", ""},
+        {"kcdrun=aterror", ""},
+        {"qcdmg=twice:10", ""},
+        {"restart=replug", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto fault = ParseFault(c.text);
+        ASSERT_TRUE(fault);
+        const std::string never = FaultNeverFires(*fault);
+        if (*c.reason == '\0') {
+            EXPECT_EQ(never, "");
+        } else {
+            EXPECT_NE(never.find(c.reason), std::string::npos) << never;
+        }
+    }
+}
+
 TEST(FaultPlanTest, CountsOccurrencesPerKindAndPerItem) {
     FaultPlan plan;
     plan.Add({.kind = RequestKind::NvRead, .item = 22, .first = 2, .action = FaultAction::Silence});

@@ -29,8 +29,8 @@ void WholeProgramFixture::Open(sim::ModemConfig config) {
     application_ = std::make_unique<Application>(
         clock_, bus_.RegistryView(), ports_, *ServiceCode::Parse(kServiceCode),
         ViewServices{form_, boxes_, exit_, instances_, files_, resources_, libraries_, localTime_,
-                     InstallLayout{{Utf8FromPath(install_)}, "ResetUSB.so"}, Utf8FromPath(work_),
-                     "USB\\Vid_05c6&Pid_2000"});
+                     InstallLayout{{Utf8FromPath(install_)}, "ResetUSB.so"},
+                     Utf8FromPath(work_ / "Logs"), "USB\\Vid_05c6&Pid_2000"});
     if (runWatcher_ != nullptr) {
         application_->Doc().Bench().AttachRunWatcher(*runWatcher_);
     }

@@ -133,7 +133,7 @@ class EightLineUpgradeTest : public testing::Test {
     std::unique_ptr<Application> application_ = std::make_unique<Application>(
         clock_, bus_.RegistryView(), ports_, ServiceCode{},
         ViewServices{form_, boxes_, exit_, instances_, files_, resources_, libraries_, localTime_,
-                     InstallLayout{{install_}, "ResetUSB.so"}, Utf8FromPath(temp_.Path()),
+                     InstallLayout{{install_}, "ResetUSB.so"}, Utf8FromPath(temp_.Path() / "Logs"),
                      "USB\\Vid_05c6&Pid_2000"});
 };
 

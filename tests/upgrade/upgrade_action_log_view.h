@@ -27,10 +27,10 @@ class ActionLogView : public LineReporter {
     };
 
     ActionLogView(RecordingReporter& recorder, Clock& clock, Workbench& bench,
-                  const std::string& workingDirectory, LocalTimeSource& localTime)
+                  const std::string& logFolder, LocalTimeSource& localTime)
         : recorder_(recorder),
           clock_(clock),
-          log_(recorder, workingDirectory, localTime,
+          log_(recorder, logFolder, localTime,
                [&bench](int line) { return bench.Line(line).Link().Mode() == LinkMode::Dload; }) {}
 
     void LogLine(int line, const std::string& text, bool stamped) override {

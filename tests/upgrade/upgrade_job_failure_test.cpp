@@ -9,6 +9,7 @@
 #include "nv/file_bytes.h"
 #include "nv/file_error.h"
 #include "sim/fault.h"
+#include "support/text_lines.h"
 #include "upgrade_job_fixture.h"
 
 namespace varnholt {
@@ -106,7 +107,8 @@ TEST_P(UpgradeFailureTest, EndsTheRunAsTheFailureTableSays) {
     const auto files = ActionLogFiles();
     ASSERT_EQ(files.size(), 1u);
     const std::string content = FileText(files[0]);
-    EXPECT_NE(content.find(c.text), std::string::npos);
+    // Once: neither the step that failed nor the end of the run logs it a second time.
+    EXPECT_EQ(Occurrences(content, c.text), 1u) << content;
     EXPECT_EQ(content.rfind("Current Version : ", 0) == 0, c.header);
     // Before the header the file holds everything logged since the transcript last started.
     EXPECT_EQ(content.find("Wait 30 seconds,30 seconds") != std::string::npos, !c.header);

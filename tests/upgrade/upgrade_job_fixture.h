@@ -72,7 +72,8 @@ class UpgradeJobFixture : public UpgradeFixture {
     const std::filesystem::path nvDirectory_ = temp_.Path() / "nv";
     const std::filesystem::path workingDirectory_ = temp_.Path() / "work";
     FixedLocalTime localTime_;
-    ActionLogView view_{reporter_, clock_, bench_, workingDirectory_.string(), localTime_};
+    ActionLogView view_{reporter_, clock_, bench_, (workingDirectory_ / "Logs").string(),
+                        localTime_};
     SystemSharedFileAccess files_;
     // The system's files, until a test turns every new backup file away as a folder without
     // rights would.

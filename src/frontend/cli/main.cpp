@@ -31,8 +31,8 @@ int Run(const TerminalOptions& options) {
         return Refuse(reason);
     }
     SystemServices services;
-    auto application =
-        MakeApplication(basis, services, {session.TheForm(), session.Boxes(), session});
+    auto application = MakeApplication(
+        basis, services, {session.TheForm(), session.Boxes(), session, session.Notices()});
     if (const std::string refused = OpenDocument(*application, options, basis); !refused.empty()) {
         return Refuse(refused);
     }

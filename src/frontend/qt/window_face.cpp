@@ -95,7 +95,9 @@ int RunWindow(int argc, char** argv, const ProgramOptions& options) {
         return ShowStartError(reason);
     }
     SystemServices services;
-    auto application = MakeApplication(basis, services, {form, boxes, processExit});
+    auto application = MakeApplication(
+        basis, services,
+        {form, boxes, processExit, [&](const std::string& text) { ShowNotice(window, text); }});
     if (const std::string refused = OpenDocument(*application, options, basis); !refused.empty()) {
         return ShowStartError(refused);
     }

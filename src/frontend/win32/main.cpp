@@ -58,8 +58,8 @@ int Run(HINSTANCE instance, const ProgramOptions& options) {
         WindowServices{basis.clock, basis.modem.TheRegistry(), basis.modem.Devices(),
                        basis.settings.serviceCode, processExit, *basis.system.instances, files,
                        resources, libraries, localTime, basis.layout, basis.system.programFolder,
-                       Utf8FromPath(std::filesystem::current_path()),
-                       ReplugDeviceText(basis.settings.vendorId), LayoutForLines(options.lines)});
+                       basis.system.logFolder, ReplugDeviceText(basis.settings.vendorId),
+                       LayoutForLines(options.lines)});
     const auto openDocument = [&](Application& application) {
         return OpenDocument(application, options, basis);
     };

@@ -86,7 +86,7 @@ bool OperatorWindow::Open(const DocumentOpener& openDocument, std::string& refus
         services_.clock, services_.registry, services_.devices, services_.serviceCode,
         ViewServices{formControls_, boxes_, services_.processExit, services_.instances,
                      services_.files, services_.resources, services_.libraries, services_.localTime,
-                     services_.layout, services_.workingDirectory, services_.replugDeviceText});
+                     services_.layout, services_.logFolder, services_.replugDeviceText});
     refused = openDocument(*app_);
     if (!refused.empty()) {
         return false;

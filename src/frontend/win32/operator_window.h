@@ -33,7 +33,7 @@ struct WindowServices {
     LocalTimeSource& localTime;
     InstallLayout layout;
     std::string programFolder;  // ends with a backslash; the uninstaller's folder
-    std::string workingDirectory;
+    std::string logFolder;
     std::string replugDeviceText;
     FormLayout formLayout = FormLayout::Operator;
 };

@@ -40,7 +40,9 @@ SystemPlatform MakeSystemPlatform(Clock& clock) {
                 std::vector{RegistryFilePath(state), UsbPortsRegistryPath(state)}),
             std::make_unique<PosixSingleInstance>(
                 std::vector<std::filesystem::path>{state, PathFromUtf8(NvFolder())}),
-            FolderText(ProgramFolder()), NvFolder()};
+            FolderText(ProgramFolder()),
+            NvFolder(),
+            Utf8FromPath(state / "Logs")};
 }
 
 }  // namespace varnholt

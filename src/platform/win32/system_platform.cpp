@@ -24,8 +24,12 @@ std::string ProgramFolder() {
 
 SystemPlatform MakeSystemPlatform(Clock& clock) {
     const std::string folder = ProgramFolder();
-    return {std::make_unique<Win32SerialDeviceFactory>(clock), std::make_unique<Win32Registry>(),
-            std::make_unique<Win32SingleInstance>(), folder, folder};
+    return {std::make_unique<Win32SerialDeviceFactory>(clock),
+            std::make_unique<Win32Registry>(),
+            std::make_unique<Win32SingleInstance>(),
+            folder,
+            folder,
+            JoinPath(Utf8FromPath(std::filesystem::current_path()), "Logs")};
 }
 
 }  // namespace varnholt
