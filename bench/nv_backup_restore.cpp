@@ -62,6 +62,7 @@ class OkBoxes : public MessageBoxes {
 class SteadyTime : public LocalTimeSource {
   public:
     LocalTime Now() override { return {2008, 9, 27, 14, 5, 3}; }
+    LocalTime At(std::chrono::system_clock::time_point) override { return Now(); }
 };
 
 uint64_t PollingFloorMs(const sim::ModemReport& report) {

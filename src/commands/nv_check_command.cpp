@@ -1,4 +1,5 @@
 #include "commands/nv_file_commands.h"
+#include "commands/shown_text.h"
 #include "nv/nv_backup_contents.h"
 #include "nv/nv_item_list.h"
 
@@ -38,13 +39,13 @@ int CheckNvFile(NvBackupFileStore& store, const std::string& path, std::ostream&
                 std::ostream& err) {
     const InspectedNvFile file = InspectNvFile(store, path);
     if (!file.problem.empty()) {
-        err << file.problem << "\n";
+        err << ShownText(file.problem) << "\n";
         return kNvCommandBadInput;
     }
     const NvRecordCounts counts = CountRecords(file);
     const std::string departure = ListDeparture(file);
     const std::optional<size_t> end = file.EndPosition();
-    out << "File: " << file.path << "\n"
+    out << "File: " << ShownText(file.path) << "\n"
         << "Length: " << file.length << " bytes, right\n"
         << "End marker: "
         << (end ? "at position " + std::to_string(*end) : "none, the items run to the last record")

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "commands/nv_file_commands.h"
+#include "commands/shown_text.h"
 #include "nv/nv_backup_contents.h"
 
 namespace varnholt {
@@ -47,7 +48,7 @@ int DiffNvFiles(NvBackupFileStore& store, const std::string& pathA, const std::s
     const InspectedNvFile b = InspectNvFile(store, pathB);
     for (const InspectedNvFile* file : {&a, &b}) {
         if (!file->problem.empty()) {
-            err << file->problem << "\n";
+            err << ShownText(file->problem) << "\n";
             return kNvCommandBadInput;
         }
     }
@@ -73,8 +74,8 @@ int DiffNvFiles(NvBackupFileStore& store, const std::string& pathA, const std::s
     for (const auto& [key, position] : inB) {
         differing.push_back({key, {std::nullopt, position}});
     }
-    out << "A: " << a.path << " (" << DescribeIdentity(a.Identity()) << ")\n"
-        << "B: " << b.path << " (" << DescribeIdentity(b.Identity()) << ")\n";
+    out << "A: " << ShownText(a.path) << " (" << DescribeIdentity(a.Identity()) << ")\n"
+        << "B: " << ShownText(b.path) << " (" << DescribeIdentity(b.Identity()) << ")\n";
     for (const auto& [key, positions] : differing) {
         out << ItemName(key) << "\n"
             << "  A " << Side(a, positions.first) << "\n"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "commands/nv_file_commands.h"
+#include "commands/shown_text.h"
 #include "nv/nv_backup_contents.h"
 #include "platform/utf8_path.h"
 
@@ -49,6 +50,22 @@ std::string UtcText(fs::file_time_type written) {
     return text;
 }
 
+// Empty when the folder can be listed, else why not.
+std::string FolderProblem(const fs::path& folder) {
+    const PathTarget target = FollowPath(folder);
+    if (!target.problem.empty()) {
+        return target.problem;
+    }
+    switch (target.type) {
+        case fs::file_type::directory:
+            return "";
+        case fs::file_type::not_found:
+            return "no such folder";
+        default:
+            return "a file, not a folder (nv show and nv check look into one file)";
+    }
+}
+
 bool Newer(const Listed& a, const Listed& b) {
     return a.written != b.written ? a.written > b.written : a.name < b.name;
 }
@@ -58,11 +75,12 @@ bool Newer(const Listed& a, const Listed& b) {
 int ListNvFiles(NvBackupFileStore& store, const std::string& folderText, std::ostream& out,
                 std::ostream& err) {
     const fs::path folder = PathFromUtf8(folderText);
-    std::error_code code;
-    if (!fs::is_directory(folder, code)) {
-        err << folderText << ": no such folder\n";
+    const std::string shownFolder = ShownText(folderText);
+    if (const std::string problem = FolderProblem(folder); !problem.empty()) {
+        err << shownFolder << ": " << problem << "\n";
         return kNvCommandBadInput;
     }
+    std::error_code code;
     std::map<std::string, Group> groups;
     std::vector<std::string> refused;
     for (fs::directory_iterator it(folder, code), end; !code && it != end; it.increment(code)) {
@@ -81,7 +99,7 @@ int ListNvFiles(NvBackupFileStore& store, const std::string& folderText, std::os
                                fs::last_write_time(it->path(), code), CountRecords(file).read});
     }
     if (code) {
-        err << folderText << ": cannot be listed: " << code.message() << "\n";
+        err << shownFolder << ": cannot be listed: " << code.message() << "\n";
         return kNvCommandBadInput;
     }
     std::vector<Group> ordered;
@@ -93,17 +111,17 @@ int ListNvFiles(NvBackupFileStore& store, const std::string& folderText, std::os
         return Newer(a.files.front(), b.files.front());
     });
     if (ordered.empty()) {
-        out << "No NV backup files in " << folderText << "\n";
+        out << "No NV backup files in " << shownFolder << "\n";
     }
     for (const Group& group : ordered) {
         out << group.identity << "\n";
         for (const Listed& file : group.files) {
-            out << "  " << UtcText(file.written) << "  " << file.name << "  (" << file.itemsRead
-                << " items read)\n";
+            out << "  " << UtcText(file.written) << "  " << ShownText(file.name) << "  ("
+                << file.itemsRead << " items read)\n";
         }
     }
     for (const std::string& problem : refused) {
-        out << "Not an NV backup: " << problem << "\n";
+        out << "Not an NV backup: " << ShownText(problem) << "\n";
     }
     return kNvCommandOk;
 }

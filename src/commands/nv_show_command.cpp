@@ -1,6 +1,7 @@
 #include <cstdio>
 
 #include "commands/nv_file_commands.h"
+#include "commands/shown_text.h"
 #include "log/json_string.h"
 #include "nv/nv_backup_contents.h"
 
@@ -17,7 +18,7 @@ std::string EndMarkerText(const InspectedNvFile& file) {
 
 void ShowText(const InspectedNvFile& file, std::ostream& out) {
     const NvRecordCounts counts = CountRecords(file);
-    out << "File: " << file.path << "\n"
+    out << "File: " << ShownText(file.path) << "\n"
         << "Identity: " << DescribeIdentity(file.Identity()) << "\n"
         << "Items: " << file.WalkedCount() << ": " << counts.read << " read, " << counts.inactive
         << " inactive, " << counts.failed << " failed\n"
@@ -41,7 +42,7 @@ void ShowJson(const InspectedNvFile& file, std::ostream& out) {
     if (identity.esn) {
         std::snprintf(esn, sizeof esn, "%x", *identity.esn);
     }
-    out << "{\n  \"file\": " << JsonString(file.path) << ",\n"
+    out << "{\n  \"file\": " << JsonString(ShownText(file.path)) << ",\n"
         << "  \"length\": " << file.length << ",\n"
         << "  \"lengthRight\": true,\n"
         << "  \"imei\": " << (identity.imei ? JsonString(*identity.imei) : "null") << ",\n"
@@ -67,7 +68,7 @@ int ShowNvFile(NvBackupFileStore& store, const std::string& path, bool json, std
                std::ostream& err) {
     const InspectedNvFile file = InspectNvFile(store, path);
     if (!file.problem.empty()) {
-        err << file.problem << "\n";
+        err << ShownText(file.problem) << "\n";
         return kNvCommandBadInput;
     }
     if (json) {

@@ -13,9 +13,7 @@ namespace fs = std::filesystem;
 namespace varnholt {
 namespace {
 
-bool IsModemStatus(uint16_t status) {
-    return status <= NV_NOTALLOC_S || status == NV_RWOPFAILED_S;
-}
+constexpr char kLinkLoop[] = "a loop of symbolic links, nothing at its end";
 
 bool IsZero(const NvData& data) {
     for (uint8_t byte : data) {
@@ -26,23 +24,13 @@ bool IsZero(const NvData& data) {
     return true;
 }
 
-// The restore takes any content; these tell a backup from other bytes of the same length, as
-// the writer never leaves a status no modem gives, nor a dirty end marker.
-std::string ImplausibleContent(const InspectedNvFile& file) {
-    const NvBackupRecords& records = *file.records;
-    for (size_t i = 0; i < file.WalkedCount(); ++i) {
-        if (!IsModemStatus(records[i].status)) {
-            return "record " + std::to_string(i) + " has status " +
-                   std::to_string(records[i].status) + ", which no modem gives";
+std::optional<size_t> EndOf(const NvBackupRecords& records) {
+    for (size_t i = 0; i < records.size(); ++i) {
+        if (EndsNvRecords(records[i])) {
+            return i;
         }
     }
-    if (std::optional<size_t> end = file.EndPosition()) {
-        const NvItemRecord& marker = records[*end];
-        if (marker.item != kNvEndMarkerId || marker.status != 0 || !IsZero(marker.data)) {
-            return "record " + std::to_string(*end) + " ends the items but is no end marker";
-        }
-    }
-    return "";
+    return std::nullopt;
 }
 
 // Why the file is no NV backup file by its kind or length; empty when it may be one.
@@ -51,6 +39,10 @@ std::string ReadProblem(const fs::path& path, const std::string& pathText) {
     if (read.refusal == ReadRefusal::Unopened &&
         read.error == std::errc::no_such_file_or_directory) {
         return pathText + ": no such file";
+    }
+    if (read.refusal == ReadRefusal::Unopened &&
+        read.error == std::errc::too_many_symbolic_link_levels) {
+        return pathText + ": " + kLinkLoop;
     }
     if (read.refusal == ReadRefusal::NotRegular) {
         return pathText + ": " + read.kind + ", not an NV backup file";
@@ -68,13 +60,34 @@ std::string ReadProblem(const fs::path& path, const std::string& pathText) {
 
 }  // namespace
 
+PathTarget FollowPath(const fs::path& path) {
+    std::error_code code;
+    const fs::file_type type = fs::status(path, code).type();
+    if (code == std::errc::too_many_symbolic_link_levels) {
+        return {type, kLinkLoop};
+    }
+    if (code && type != fs::file_type::not_found) {
+        return {type, "cannot be read: " + code.message()};
+    }
+    return {type, ""};
+}
+
 std::optional<size_t> InspectedNvFile::EndPosition() const {
-    for (size_t i = 0; i < records->size(); ++i) {
-        if (EndsNvRecords((*records)[i])) {
-            return i;
+    return EndOf(*records);
+}
+
+// Any status may stand in a backup: the writer keeps whatever status the modem gave. A file of
+// another item list may end at another id than 8000, but every writer leaves the end marker's
+// data and status zero, which other bytes of the same length hardly ever are.
+std::string NvBackupFileProblem(const std::string& path, const NvBackupRecords& records) {
+    if (std::optional<size_t> end = EndOf(records)) {
+        const NvItemRecord& marker = records[*end];
+        if (marker.status != 0 || !IsZero(marker.data)) {
+            return path + ": not an NV backup file: record " + std::to_string(*end) +
+                   " ends the items but is no end marker";
         }
     }
-    return std::nullopt;
+    return "";
 }
 
 size_t InspectedNvFile::WalkedCount() const {
@@ -101,11 +114,9 @@ InspectedNvFile InspectNvFile(NvBackupFileStore& store, const std::string& pathT
         return file;
     }
     file.length = kNvBackupFileSize;
-    file.records = std::move(records);
-    const std::string implausible = ImplausibleContent(file);
-    if (!implausible.empty()) {
-        file.problem = pathText + ": not an NV backup file: " + implausible;
-        file.records.reset();
+    file.problem = NvBackupFileProblem(pathText, *records);
+    if (file.problem.empty()) {
+        file.records = std::move(records);
     }
     return file;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,6 +27,19 @@ struct InspectedNvFile {
 };
 
 InspectedNvFile InspectNvFile(NvBackupFileStore& store, const std::string& path);
+
+// What a path given to the inspection leads to through its links. `problem` says why that cannot
+// be told (a loop of symbolic links, or the system's reason); a missing target is not_found.
+struct PathTarget {
+    std::filesystem::file_type type = std::filesystem::file_type::none;
+    std::string problem;
+};
+PathTarget FollowPath(const std::filesystem::path& path);
+
+// Why records of the right length are no NV backup (the record that ends the walk has data or a
+// status, as no writer leaves an end marker): "<path>: not an NV backup file: ...". Empty when
+// they can be one. The inspection and the restore both go by it, so that they never disagree.
+std::string NvBackupFileProblem(const std::string& path, const NvBackupRecords& records);
 
 // Per status of the walked records: read (done), inactive, and every other status.
 struct NvRecordCounts {

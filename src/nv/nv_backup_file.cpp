@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -197,12 +198,18 @@ void NvBackupFileStore::Commit(NewFile& file, const fs::path& target) {
     }
 }
 
-void NvBackupFileStore::WriteWhole(const fs::path& target, const std::vector<uint8_t>& bytes) {
+void NvBackupFileStore::WriteWhole(const fs::path& target, const std::vector<uint8_t>& bytes,
+                                   std::optional<fs::file_time_type> written) {
     NewFile file(target, FileReaders::OwnerOnly);
     if (const std::error_code code = file.OpenError()) {
         Throw(target, code);
     }
     Fill(file, target, bytes);
+    if (written) {
+        // Only the listing's order depends on it: a file system that keeps no times is no fault.
+        std::error_code ignored;
+        fs::last_write_time(file.TemporaryPath(), *written, ignored);
+    }
     Commit(file, target);
 }
 
@@ -221,7 +228,16 @@ void NvBackupFileStore::KeepEarlierBackup(const fs::path& path) {
     }
     auto records = std::make_unique<NvBackupRecords>();
     DecodeNvBackupRecords(earlier->data(), *records);
-    WriteWhole(DatedCopyPath(path, IdentityNamePart(IdentityOfRecords(*records))), *earlier);
+    const std::string modem = IdentityNamePart(IdentityOfRecords(*records));
+    const fs::file_time_type written = fs::last_write_time(path, code);
+    if (code) {
+        WriteWhole(DatedCopyPath(path, modem), *earlier);
+        return;
+    }
+    const LocalTime taken =
+        localTime_.At(std::chrono::time_point_cast<std::chrono::system_clock::duration>(
+            std::chrono::file_clock::to_sys(written)));
+    WriteWhole(FreeName(KeptBackupPath(path, modem, taken)), *earlier, written);
 }
 
 std::string NvBackupFileStore::KeepIncomplete(const std::string& pathText,

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,8 @@ std::filesystem::path KeptBackupPath(const std::filesystem::path& path, const st
 
 // Reads and writes NV backup files. Errors are thrown as FileException naming the file the caller
 // gave. A backup is never lost: a new one is complete and flushed to the disk before it replaces
-// the old, and the old is kept under a dated name first, the same way.
+// the old, and the old is kept under a dated name first, the same way. That name and the copy's
+// file time are those of the old backup, when it was taken, not when it was replaced.
 class NvBackupFileStore {
   public:
     explicit NvBackupFileStore(LocalTimeSource& localTime) : localTime_(localTime) {}
@@ -58,7 +60,9 @@ class NvBackupFileStore {
     virtual void Commit(NewFile& file, const std::filesystem::path& target);
 
   private:
-    void WriteWhole(const std::filesystem::path& target, const std::vector<uint8_t>& bytes);
+    // The file's time is set to `written` when given.
+    void WriteWhole(const std::filesystem::path& target, const std::vector<uint8_t>& bytes,
+                    std::optional<std::filesystem::file_time_type> written = std::nullopt);
     void KeepEarlierBackup(const std::filesystem::path& path);
 
     LocalTimeSource& localTime_;

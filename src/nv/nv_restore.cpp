@@ -4,6 +4,7 @@
 
 #include "link/format_text.h"
 #include "link/nv_status.h"
+#include "nv/nv_backup_contents.h"
 #include "nv/nv_item_list.h"
 #include "nv/prepare_nv_access.h"
 
@@ -69,10 +70,16 @@ bool WriteItem(NvLine& nv, NvItemRecord& record) {
 
 bool ReadBackup(NvLine& nv, const std::string& path, NvBackupRecords& records) {
     try {
-        if (nv.files.Read(path, records)) {
+        if (!nv.files.Read(path, records)) {
+            nv.Log("NVM file for backup NV doesn't exist or destroyed");
+            return false;
+        }
+        // What `nv check` calls no backup is not written into a modem either.
+        const std::string problem = NvBackupFileProblem(path, records);
+        if (problem.empty()) {
             return true;
         }
-        nv.Log("NVM file for backup NV doesn't exist or destroyed");
+        nv.Log(problem);
     } catch (const FileException& error) {
         nv.ShowFileError(error);
         nv.Log(FormatText("fails to read data from file %s (%d)", error.FileName().c_str(),

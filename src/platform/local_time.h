@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+
 namespace varnholt {
 
 struct LocalTime {
@@ -13,9 +15,11 @@ struct LocalTime {
 
 // The wall clock in local time; injectable so that tests pin time stamps and file names.
 class LocalTimeSource {
-public:
+  public:
     virtual ~LocalTimeSource() = default;
     virtual LocalTime Now() = 0;
+    // The local time of another moment, such as when a file was written.
+    virtual LocalTime At(std::chrono::system_clock::time_point moment) = 0;
 };
 
 }  // namespace varnholt

@@ -8,6 +8,7 @@ namespace varnholt {
 class SystemLocalTime : public LocalTimeSource {
   public:
     LocalTime Now() override;
+    LocalTime At(std::chrono::system_clock::time_point moment) override;
 };
 
 }  // namespace varnholt

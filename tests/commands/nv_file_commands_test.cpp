@@ -20,6 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr char kImei[] = "356938035643809";
+const bool kWindows = fs::path::preferred_separator == '\\';
 constexpr uint32_t kEsn = 0x80A1B2C3;
 
 struct Output {
@@ -138,7 +139,7 @@ TEST_F(NvFileCommandsTest, BadInputGetsOneLineAndNothingIsWritten) {
          "98327 bytes, not an NV backup file (those have 98328)"},
         {WriteRaw("long.nvm", std::vector<uint8_t>(kNvBackupFileSize + 1)), "98329 bytes"},
         {FileIn(folder_.Path(), "folder.nvm"), "a folder, not an NV backup file"},
-        {WriteRaw("random.nvm", random), "not an NV backup file: record 0"},
+        {WriteRaw("random.nvm", random), "not an NV backup file: record "},
         {FileIn(folder_.Path(), "missing.nvm"), "no such file"},
     };
     const std::vector<std::string> before = FolderContents();
@@ -152,8 +153,76 @@ TEST_F(NvFileCommandsTest, BadInputGetsOneLineAndNothingIsWritten) {
             EXPECT_NE(output.err.find(bad.path + ": " + bad.says), std::string::npos) << output.err;
         }
     }
-    EXPECT_EQ(List(FileIn(folder_.Path(), "missing")).code, kNvCommandBadInput);
     EXPECT_EQ(FolderContents(), before);
+}
+
+TEST_F(NvFileCommandsTest, ListNamesWhatStandsWhereAFolderWasAsked) {
+    const struct {
+        std::string path;
+        std::string says;
+    } cases[] = {
+        {FileIn(folder_.Path(), "missing"), "no such folder"},
+        {Write("Channel1.nvm", healthy_), "a file, not a folder"},
+    };
+    for (const auto& c : cases) {
+        const Output list = List(c.path);
+        EXPECT_EQ(list.code, kNvCommandBadInput);
+        EXPECT_EQ(list.out, "");
+        EXPECT_EQ(list.err.rfind(c.path + ": " + c.says, 0), 0u) << list.err;
+    }
+}
+
+TEST_F(NvFileCommandsTest, ALoopOfSymbolicLinksIsNamedAsSuch) {
+    if (kWindows) {
+        GTEST_SKIP() << "no symbolic links without special rights";
+    }
+    const std::string loop = FileIn(folder_.Path(), "loop.nvm");
+    fs::create_symlink("loop.nvm", PathFromUtf8(loop));
+    for (const Output& output : {Show(loop), Check(loop), List(loop)}) {
+        EXPECT_EQ(output.code, kNvCommandBadInput);
+        EXPECT_EQ(output.err, loop + ": a loop of symbolic links, nothing at its end\n");
+    }
+}
+
+// The backup keeps whatever status the modem answered with, so the tools must show any status.
+TEST_F(NvFileCommandsTest, AStatusTheToolsDoNotKnowIsShownAsItsNumber) {
+    NvBackupRecords records = healthy_;
+    records[2] = {90, {}, 11};
+    const std::string path = Write("Channel1.nvm", records);
+
+    const Output shown = Show(path);
+    ASSERT_EQ(shown.code, kNvCommandOk) << shown.err;
+    EXPECT_EQ(TextLines(shown.out)[6 + 2], "       2    90  status 11      ");
+    EXPECT_NE(Show(path, true)
+                  .out.find("{\"position\": 2, \"item\": 90, \"status\": 11, "
+                            "\"statusName\": \"status 11\""),
+              std::string::npos);
+    EXPECT_EQ(Check(path).code, kNvCommandOk);
+    EXPECT_EQ(Diff(path, Write("other.nvm", healthy_)).code, kNvCommandFound);
+    EXPECT_NE(List(Utf8FromPath(folder_.Path())).out.find("Channel1.nvm  (709 items read)"),
+              std::string::npos);
+}
+
+// A name from the disk can hold any bytes: they never reach the terminal raw nor break the JSON.
+TEST_F(NvFileCommandsTest, NamesThatAreNoTextAreShownEscaped) {
+    if (kWindows) {
+        GTEST_SKIP() << "Windows names are UTF-16 without control characters";
+    }
+    const std::string name = "Channel1\xff\x1b[2J.nvm";
+    const std::string shownName = "Channel1\\xff\\x1b[2J.nvm";
+    const std::string path = Write(name, healthy_);
+
+    const Output json = Show(path, true);
+    ASSERT_EQ(json.code, kNvCommandOk) << json.err;
+    EXPECT_NE(json.out.find("/Channel1\\\\xff\\\\x1b[2J.nvm\",\n"), std::string::npos)
+        << json.out;
+    const Output list = List(Utf8FromPath(folder_.Path()));
+    EXPECT_NE(list.out.find("  " + shownName + "  (710 items read)"), std::string::npos)
+        << list.out;
+    for (const Output& output : {json, list, Show(path), Check(path)}) {
+        EXPECT_EQ(output.out.find('\x1b'), std::string::npos);
+        EXPECT_EQ(output.out.find('\xff'), std::string::npos);
+    }
 }
 
 TEST_F(NvFileCommandsTest, DiffListsOnlyTheItemsThatDiffer) {

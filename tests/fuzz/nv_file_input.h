@@ -13,6 +13,7 @@ namespace varnholt::fuzz {
 class FixedTime : public LocalTimeSource {
   public:
     LocalTime Now() override { return {2008, 12, 27, 14, 5, 3}; }
+    LocalTime At(std::chrono::system_clock::time_point) override { return Now(); }
 };
 
 // A fuzzer's bytes as the content of an NV backup file. Random bytes almost never have a backup's

@@ -159,6 +159,7 @@ TEST_F(NvBackupFileTest, ANewBackupKeepsTheEarlierOneUnderADatedNameOfItsModem) 
     };
     for (const auto& backup : backups) {
         store_.Write(path_, backup.records);
+        fs::last_write_time(PathFromUtf8(path_), FileTimeAt(time_.now));
     }
     store_.Write(path_, FilledRecords(4));
     std::vector<std::string> expected = {"Channel1.nvm"};
@@ -176,12 +177,28 @@ TEST_F(NvBackupFileTest, ANewBackupKeepsTheEarlierOneUnderADatedNameOfItsModem) 
 // it.
 TEST_F(NvBackupFileTest, TheEarlierBackupsCopyIsInPlaceBeforeTheNewOneReplacesIt) {
     store_.Write(path_, FilledRecords(1));
+    fs::last_write_time(PathFromUtf8(path_), FileTimeAt(time_.now));
     store_.Write(path_, FilledRecords(2));
     EXPECT_EQ(store_.committed, (std::vector<std::string>{
                                     "Channel1.nvm",
                                     "Channel1-esn1010101-20080927-140503.nvm",
                                     "Channel1.nvm",
                                 }));
+}
+
+// A folder of copies read by name or by time tells when each backup was taken, not when a later
+// one replaced it.
+TEST_F(NvBackupFileTest, ADatedCopyIsNamedAndTimedByWhenTheEarlierBackupWasTaken) {
+    store_.Write(path_, FilledRecords(1));
+    const fs::file_time_type taken = FileTimeAt({2008, 12, 27, 9, 15, 0});
+    fs::last_write_time(PathFromUtf8(path_), taken);
+    time_.now = {2009, 3, 2, 17, 40, 12};
+    store_.Write(path_, FilledRecords(2));
+
+    const std::string copy = "Channel1-esn1010101-20081227-091500.nvm";
+    EXPECT_EQ(FolderContents(), (std::vector<std::string>{copy, "Channel1.nvm"}));
+    EXPECT_EQ(fs::last_write_time(folder_.Path() / copy), taken);
+    EXPECT_EQ(ReadBytes(FileIn(folder_.Path(), copy)), EncodeNvBackupRecords(FilledRecords(1)));
 }
 
 TEST_F(NvBackupFileTest, AFileOfAnotherLengthIsReplacedWithoutACopy) {
@@ -217,6 +234,9 @@ TEST_F(NvBackupFileTest, TheWritableCheckChangesNoFile) {
 TEST(NvBackupFilePath, NamesTheLineCountedFromOneAndKeepsTheFolderAsGiven) {
     const std::string separator(1, static_cast<char>(fs::path::preferred_separator));
     EXPECT_EQ(NvBackupFilePath("d", 0), "d" + separator + "Channel1.nvm");
+    // The document's folder ends with its separator: no second one.
+    EXPECT_EQ(NvBackupFilePath("d" + separator, 1), "d" + separator + "Channel2.nvm");
+    EXPECT_EQ(NvBackupFilePath("d/", 1), "d/Channel2.nvm");
     EXPECT_EQ(NvBackupFilePath("100%s %d", 7), "100%s %d" + separator + "Channel8.nvm");
 }
 

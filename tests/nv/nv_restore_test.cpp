@@ -194,6 +194,21 @@ TEST_F(NvRestoreTest, AMissingFileIsAFileErrorAndAnEmptyOneIsDestroyed) {
     EXPECT_TRUE(Writes().empty());
 }
 
+// What the inspection calls no NV backup is not written into the modem: random bytes of the right
+// length would otherwise go in as items up to the first id they hold from 8000 on.
+TEST_F(NvRestoreTest, AFileThatIsNoBackupIsRefusedWithTheInspectionsReason) {
+    auto records = ListedRecords();
+    (*records)[kNvItemListSize].data[3] = 0x5A;  // an end marker that holds data
+    WriteBackup(*records);
+    Plug();
+    EXPECT_FALSE(Restore());
+    EXPECT_EQ(Logged().back(), path_ +
+                                   ": not an NV backup file: record 715 ends the items but is "
+                                   "no end marker");
+    EXPECT_EQ(CountRequests(RequestKind::DiagOffline), 0u);
+    EXPECT_TRUE(Writes().empty());
+}
+
 TEST_F(NvRestoreTest, ABackupRestoredIntoAnErasedModemGivesBackItsItems) {
     Plug();
     std::string failure;

@@ -128,6 +128,8 @@ std::string BackupWrite(const fs::path& folder) {
 std::string DatedCopyWrite(const fs::path& folder) {
     const fs::path path = folder / "Channel1.nvm";
     WriteBytes(Utf8FromPath(path), std::vector<uint8_t>(kNvBackupFileSize, 0));
+    // The copy is named by when the earlier backup was written.
+    fs::last_write_time(path, FileTimeAt(FixedLocalTime().now));
     BackupWrite(folder);
     return VictimAndName(folder, folder / "Channel1-20080927-140503.nvm");
 }
@@ -174,7 +176,7 @@ const HostileInput kInputs[] = {
      .piece = "nv show",
      .plant = [](const fs::path& f) { return LinkLoop(f, "Channel1.nvm"); },
      .meet = NvShow,
-     .says = "2: @/Channel1.nvm: cannot be read: Too many levels of symbolic links\n"},
+     .says = "2: @/Channel1.nvm: a loop of symbolic links, nothing at its end\n"},
     {.input = "100 MB file",
      .piece = "nv check",
      .plant = [](const fs::path& f) { return Giant(f, "Channel1.nvm"); },

@@ -15,7 +15,7 @@ namespace {
 
 using sim::FaultAction;
 using sim::RequestKind;
-using Step = std::function<bool(LineContext&)>;
+using ProgrammingStep = std::function<bool(LineContext&)>;
 
 constexpr uint32_t kWriteVerifyFailed = 10;
 constexpr char kWriteFailedText[] =
@@ -46,9 +46,9 @@ class ImageProgrammingTest : public UpgradeFixture {
 
 TEST_F(ImageProgrammingTest, TheSixStepsFlashEveryImageByteForByte) {
     PlugInProgrammer();
-    const Step steps[] = {ProgramPartitionTable, ProgramBootHeader,    ProgramSecondBoot,
-                          ProgramOemBoot,        ProgramModemSoftware, ProgramEfs};
-    for (const Step& step : steps) {
+    const ProgrammingStep steps[] = {ProgramPartitionTable, ProgramBootHeader,    ProgramSecondBoot,
+                                     ProgramOemBoot,        ProgramModemSoftware, ProgramEfs};
+    for (const ProgrammingStep& step : steps) {
         ASSERT_TRUE(step(Line())) << testing::PrintToString(Logged());
     }
     EXPECT_TRUE(FlashedTheImageSet(Modem().Report()));
@@ -57,7 +57,7 @@ TEST_F(ImageProgrammingTest, TheSixStepsFlashEveryImageByteForByte) {
 
 struct FileCheckCase {
     const char* name;
-    Step step;
+    ProgrammingStep step;
     const char* file;
     int size;  // -1: the file is missing
     const char* text;
@@ -116,7 +116,7 @@ TEST_F(ImageProgrammingTest, FilesThatCannotBeUsedAreRefusedBeforeTheirImageIsSe
 
 struct LadderCase {
     const char* name;
-    Step step;
+    ProgrammingStep step;
     RequestKind refused;
     size_t requests;  // the step's tries times the link's own attempts
     uint64_t waitsMs;
@@ -185,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct ProgressCase {
     const char* name;
-    Step step;
+    ProgrammingStep step;
     const char* file;
     size_t blocks;
     std::vector<int> progress;

@@ -5,9 +5,13 @@
 namespace varnholt {
 
 LocalTime SystemLocalTime::Now() {
-    const time_t now = time(nullptr);
+    return At(std::chrono::system_clock::now());
+}
+
+LocalTime SystemLocalTime::At(std::chrono::system_clock::time_point moment) {
+    const time_t seconds = std::chrono::system_clock::to_time_t(moment);
     struct tm parts {};
-    localtime_r(&now, &parts);
+    localtime_r(&seconds, &parts);
     return {parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday,
             parts.tm_hour,        parts.tm_min,     parts.tm_sec};
 }
