@@ -41,13 +41,21 @@ void FakeSysfs::AddDevice(const std::string& place, const std::string& vendor,
     WriteAttribute(Dev() / "bus/usb" / node, "");
 }
 
-void FakeSysfs::AddTty(const std::string& place, int interface, const std::string& tty) {
+std::filesystem::path FakeSysfs::InterfaceFolder(const std::string& place, int interface) const {
     char name[16];
     std::snprintf(name, sizeof name, ":1.%d", interface);
-    const auto interfaceFolder = DeviceFolder(place) / (place + name);
+    return DeviceFolder(place) / (place + name);
+}
+
+void FakeSysfs::AddInterface(const std::string& place, int interface) {
     char number[8];
     std::snprintf(number, sizeof number, "%02x", interface);
-    WriteAttribute(interfaceFolder / "bInterfaceNumber", number);
+    WriteAttribute(InterfaceFolder(place, interface) / "bInterfaceNumber", number);
+}
+
+void FakeSysfs::AddTty(const std::string& place, int interface, const std::string& tty) {
+    AddInterface(place, interface);
+    const auto interfaceFolder = InterfaceFolder(place, interface);
     const bool acm = tty.starts_with("ttyACM");
     // usb-serial puts a port device between the interface and the tty; cdc-acm does not.
     const auto device = acm ? interfaceFolder : interfaceFolder / tty;

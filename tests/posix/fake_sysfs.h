@@ -18,6 +18,8 @@ class FakeSysfs {
     // A USB device at `place` on the bus ("1-2"), its usbfs node numbered bus 1, device `number`.
     void AddDevice(const std::string& place, const std::string& vendor, const std::string& product,
                    int number);
+    // Interface `interface` of the device, without a tty: a CDC ACM data interface.
+    void AddInterface(const std::string& place, int interface);
     // A usb-serial port (ttyUSB) or a CDC ACM tty on interface `interface` of the device.
     void AddTty(const std::string& place, int interface, const std::string& tty);
     // A serial port that is no USB device at all (ttyS0).
@@ -27,6 +29,7 @@ class FakeSysfs {
 
   private:
     std::filesystem::path DeviceFolder(const std::string& place) const;
+    std::filesystem::path InterfaceFolder(const std::string& place, int interface) const;
 
     std::filesystem::path root_;
     int minor_ = 0;

@@ -20,6 +20,7 @@
 #include "platform/virtual_clock.h"
 #include "posix/fake_sysfs.h"
 #include "posix/pty_pair.h"
+#include "posix/scoped_environment.h"
 #include "posix/sim_program.h"
 #include "support/temp_folder.h"
 #include "worker/modem_ports.h"
@@ -162,6 +163,79 @@ TEST_F(UsbPortDiscoveryTest, InterfaceRolesFollowTheSettings) {
     const auto [diag, at] = Search();
     EXPECT_EQ(LinkTarget(diag), sysfs_.Dev() / "ttyUSB2");
     EXPECT_EQ(LinkTarget(at), sysfs_.Dev() / "ttyUSB0");
+}
+
+// A CDC ACM modem has a control interface with the tty and a data interface per port: its ports
+// sit on interfaces 0 and 2, and no tty on 1 answers to the AT port's default number.
+TEST_F(UsbPortDiscoveryTest, ACdcAcmModemPairsItsPortsByTheirOrder) {
+    sysfs_.AddDevice("1-2", "05c6", "9002", next_++);
+    sysfs_.AddTty("1-2", 0, "ttyACM0");
+    sysfs_.AddInterface("1-2", 1);
+    sysfs_.AddTty("1-2", 2, "ttyACM1");
+    sysfs_.AddInterface("1-2", 3);
+    // Which interface each role gets, as the drivers' registry entries say.
+    const struct {
+        UsbPortRoles roles;
+        const char* diag;
+        const char* at;
+    } cases[] = {
+        {{0, 1}, "MI_00", "MI_02"},
+        {{1, 0}, "MI_02", "MI_00"},  // the lower number's role comes first
+        {{2, 0}, "MI_02", "MI_00"},  // both numbers have a tty: they hold
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.diag);
+        TempFolder state;
+        UsbPortPublisher publisher(state.Path(), sysfs_.Dev(), c.roles, kVendor);
+        std::string reason;
+        ASSERT_TRUE(publisher.Publish(Interfaces(), reason)) << reason;
+        PosixRegistry registry(std::vector{UsbPortsRegistryPath(state.Path())});
+        const auto instance = [&](const char* service) {
+            return registry.ReadString(
+                std::string("SYSTEM\\CurrentControlSet\\Services\\") + service + "\\Enum", "0");
+        };
+        EXPECT_EQ(instance("ORVANEusbser6k"),
+                  std::string("USB\\VID_05C6&PID_9002&") + c.diag + "\\1-2");
+        EXPECT_EQ(instance("ORVANEusbmdm6k"),
+                  std::string("USB\\VID_05C6&PID_9002&") + c.at + "\\1-2");
+    }
+    Publish();
+    EXPECT_EQ(Search(), std::make_pair(40, 41));
+    EXPECT_EQ(
+        registry_.ReadString("SYSTEM\\CurrentControlSet\\Services\\ORVANEusbmdm6k\\Enum", "0"),
+        "USB\\VID_05C6&PID_9002&MI_02\\1-2");
+}
+
+// The settings are read as /dev/serial/by-id shows the interfaces: "-if0a-" is interface 10.
+TEST(UsbPortRolesFromSettingsTest, ReadsTheInterfaceNumbersInHex) {
+    const struct {
+        std::optional<std::string> diag, at;
+        bool read;
+        UsbPortRoles roles;
+    } cases[] = {
+        {std::nullopt, std::nullopt, true, {0, 1}},
+        {"00", "02", true, {0, 2}},
+        {"0a", "10", true, {10, 16}},
+        {"ff", "", true, {255, 1}},
+        {"1", "01", false, {}},  // the same interface
+        {"g", std::nullopt, false, {}},
+        {"-1", std::nullopt, false, {}},
+        {"100", std::nullopt, false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.diag.value_or("unset"));
+        ScopedEnvironment environment(
+            {{"VARNHOLT_DIAG_INTERFACE", c.diag}, {"VARNHOLT_AT_INTERFACE", c.at}});
+        UsbPortRoles roles;
+        std::string reason;
+        ASSERT_EQ(UsbPortRolesFromSettings(roles, reason), c.read) << reason;
+        if (c.read) {
+            EXPECT_EQ(roles.diagInterface, c.roles.diagInterface);
+            EXPECT_EQ(roles.atInterface, c.roles.atInterface);
+        } else {
+            EXPECT_NE(reason.find("VARNHOLT_"), std::string::npos);
+        }
+    }
 }
 
 TEST_F(UsbPortDiscoveryTest, LeavesTheSimulatorsPortsAlone) {

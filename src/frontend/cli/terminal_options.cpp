@@ -14,7 +14,8 @@ void AddTerminalOptions(CLI::App& app, TerminalOptions& options) {
         "VARNHOLT_QUIET_GAP_MS (quiet time after a reply's closing flag, default 2; stream "
         "block replies need none), "
         "VARNHOLT_DIAG_INTERFACE and VARNHOLT_AT_INTERFACE (Linux: the USB interface numbers of "
-        "the modem's DIAG and AT ports, default 0 and 1).");
+        "the modem's DIAG and AT ports in hex, as -ifNN- in /dev/serial/by-id, default 00 and "
+        "01; a modem without a port on one of them has its first two ports taken in order).");
     app.footer(
         "Exit codes:\n"
         "  0  the upgrade succeeded (or the job that was run passed)\n"

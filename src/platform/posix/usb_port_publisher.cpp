@@ -49,7 +49,45 @@ bool ReadEarlierPort(const std::string& instance, const std::string& portName,
            number <= UsbPortPublisher::kLastPortNumber;
 }
 
+// One device's tty interfaces, ordered by number.
+void PairDevicePorts(std::vector<UsbSerialInterface> device, const UsbPortRoles& roles,
+                     std::vector<PairedPort>& paired) {
+    std::sort(device.begin(), device.end(),
+              [](const auto& a, const auto& b) { return a.interfaceNumber < b.interfaceNumber; });
+    const auto has = [&](int number) {
+        return std::any_of(device.begin(), device.end(), [&](const auto& interface) {
+            return interface.interfaceNumber == number;
+        });
+    };
+    if (has(roles.diagInterface) && has(roles.atInterface)) {
+        for (const UsbSerialInterface& interface : device) {
+            if (interface.interfaceNumber == roles.diagInterface ||
+                interface.interfaceNumber == roles.atInterface) {
+                paired.push_back({interface, interface.interfaceNumber == roles.diagInterface});
+            }
+        }
+        return;
+    }
+    const bool diagFirst = roles.diagInterface < roles.atInterface;
+    for (size_t i = 0; i < device.size() && i < 2; ++i) {
+        paired.push_back({device[i], (i == 0) == diagFirst});
+    }
+}
+
 }  // namespace
+
+std::vector<PairedPort> PairPorts(const std::vector<UsbSerialInterface>& interfaces,
+                                  const UsbPortRoles& roles) {
+    std::map<std::string, std::vector<UsbSerialInterface>> devices;
+    for (const UsbSerialInterface& interface : interfaces) {
+        devices[interface.usbDevice].push_back(interface);
+    }
+    std::vector<PairedPort> paired;
+    for (auto& [place, device] : devices) {
+        PairDevicePorts(std::move(device), roles, paired);
+    }
+    return paired;
+}
 
 std::filesystem::path UsbPortsRegistryPath(const std::filesystem::path& stateFolder) {
     return stateFolder / "usb-ports.reg";
@@ -91,11 +129,7 @@ void UsbPortPublisher::LoadEarlierNumbers() {
 bool UsbPortPublisher::Publish(const std::vector<UsbSerialInterface>& interfaces,
                                std::string& reason) {
     std::vector<Port> present;
-    for (const UsbSerialInterface& interface : interfaces) {
-        const bool diag = interface.interfaceNumber == roles_.diagInterface;
-        if (!diag && interface.interfaceNumber != roles_.atInterface) {
-            continue;
-        }
+    for (const auto& [interface, diag] : PairPorts(interfaces, roles_)) {
         const Place place{interface.usbDevice, interface.interfaceNumber};
         const int number = NumberFor(place);
         if (number == 0) {

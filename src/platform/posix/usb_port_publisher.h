@@ -12,11 +12,23 @@
 
 namespace varnholt {
 
-// Which interface of the modem is which port.
+// Which interface of the modem is which port. A modem that has no tty on one of the two numbers
+// gets its roles by the order of its tty interfaces instead, the lower of the two numbers' role
+// first: CDC ACM modems show their ports on interfaces 0 and 2, each followed by its data
+// interface.
 struct UsbPortRoles {
     int diagInterface = 0;
     int atInterface = 1;
 };
+
+// A tty interface that is one of the modem's two ports.
+struct PairedPort {
+    UsbSerialInterface interface;
+    bool diag;
+};
+// The DIAG and AT ports among the interfaces, device by device, by the roles.
+std::vector<PairedPort> PairPorts(const std::vector<UsbSerialInterface>& interfaces,
+                                  const UsbPortRoles& roles);
 
 // Publishes a real modem's tty interfaces the way its Windows drivers would, so that discovery
 // finds them as it finds every modem: a <state>/ports/comN link per interface and the drivers'

@@ -19,10 +19,13 @@ bool InterfaceSetting(const char* name, int fallback, int& value, std::string& r
         value = fallback;
         return true;
     }
+    // In hex, as /dev/serial/by-id shows it in -ifNN-: "02", "0a".
     char* end = nullptr;
-    const long number = std::strtol(text, &end, 10);
-    if (*end != '\0' || number < 0 || number > 255) {
-        reason = std::string(name) + " must be a USB interface number from 0 to 255, not \"" +
+    const long number = std::strtol(text, &end, 16);
+    if (*end != '\0' || *text == '-' || *text == '+' || number < 0 || number > 0xFF) {
+        reason = std::string(name) +
+                 " must be a USB interface number in hex from 00 to ff, as /dev/serial/by-id "
+                 "shows it in -ifNN-, not \"" +
                  text + "\"";
         return false;
     }
@@ -31,6 +34,19 @@ bool InterfaceSetting(const char* name, int fallback, int& value, std::string& r
 }
 
 }  // namespace
+
+bool UsbPortRolesFromSettings(UsbPortRoles& roles, std::string& reason) {
+    if (!InterfaceSetting("VARNHOLT_DIAG_INTERFACE", roles.diagInterface, roles.diagInterface,
+                          reason) ||
+        !InterfaceSetting("VARNHOLT_AT_INTERFACE", roles.atInterface, roles.atInterface, reason)) {
+        return false;
+    }
+    if (roles.diagInterface == roles.atInterface) {
+        reason = "VARNHOLT_DIAG_INTERFACE and VARNHOLT_AT_INTERFACE name the same interface";
+        return false;
+    }
+    return true;
+}
 
 UsbPortWatch::UsbPortWatch(Clock& clock, LinuxRoots roots, UsbPortPublisher publisher,
                            UsbDeviceIds replug, Notice notice)
@@ -113,13 +129,7 @@ bool StartPortPublishing(Clock& clock, const std::string& replugDeviceText,
         reason = "not a USB device text: " + replugDeviceText;
         return false;
     }
-    if (!InterfaceSetting("VARNHOLT_DIAG_INTERFACE", roles.diagInterface, roles.diagInterface,
-                          reason) ||
-        !InterfaceSetting("VARNHOLT_AT_INTERFACE", roles.atInterface, roles.atInterface, reason)) {
-        return false;
-    }
-    if (roles.diagInterface == roles.atInterface) {
-        reason = "VARNHOLT_DIAG_INTERFACE and VARNHOLT_AT_INTERFACE name the same interface";
+    if (!UsbPortRolesFromSettings(roles, reason)) {
         return false;
     }
     const LinuxRoots roots;

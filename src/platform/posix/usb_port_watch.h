@@ -13,6 +13,10 @@
 
 namespace varnholt {
 
+// The roles from VARNHOLT_DIAG_INTERFACE and VARNHOLT_AT_INTERFACE, each where set; false with the
+// reason when one is no interface number or both name the same.
+bool UsbPortRolesFromSettings(UsbPortRoles& roles, std::string& reason);
+
 // Follows the modem's USB serial interfaces in sysfs: publishes them at once and then twice a
 // second, so that the ports follow the modem when it re-enumerates, and says each problem once.
 // Unpublishes when it ends.
