@@ -4,12 +4,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 #include <span>
 #include <sstream>
 #include <stdexcept>
 #include <tuple>
+
+#include "platform/bounded_read.h"
+#include "platform/new_file.h"
 
 namespace varnholt::sim {
 
@@ -37,31 +39,14 @@ constexpr char kFlashFolder[] = "flash";
 
 using Bytes = std::vector<uint8_t>;
 
-// A temporary name first, then the rename over the old file, so that a kill leaves one file or
-// the other whole. One simulator at a time runs on a state folder, so the name is ours alone.
-void WriteWhole(const fs::path& file, std::string_view bytes) {
-    const fs::path temporary = file.string() + ".tmp";
-    std::FILE* out = std::fopen(temporary.c_str(), "wbx");
-    if (out == nullptr && errno == EEXIST) {  // left by an earlier simulator that was killed
-        std::remove(temporary.c_str());
-        out = std::fopen(temporary.c_str(), "wbx");
-    }
-    if (out == nullptr) {
-        Fail("cannot create", temporary);
-    }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-    if (std::fclose(out) != 0 || !written) {
-        std::remove(temporary.c_str());
-        Fail("cannot write", temporary);
-    }
-    if (std::rename(temporary.c_str(), file.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        Fail("cannot rename to", file);
+void WriteWhole(const fs::path& file, std::span<const uint8_t> bytes) {
+    if (const std::error_code error = WriteNewFile(file, bytes, FileReaders::Everyone)) {
+        throw std::runtime_error("cannot write " + file.string() + ": " + error.message());
     }
 }
 
-void WriteWhole(const fs::path& file, const Bytes& bytes) {
-    WriteWhole(file, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+void WriteWhole(const fs::path& file, std::string_view text) {
+    WriteWhole(file, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }
 
 // As a flash takes a block: over the bytes that were there.
@@ -77,12 +62,18 @@ void WriteInPlace(const fs::path& file, size_t at, std::span<const uint8_t> byte
     }
 }
 
+// No image the simulated flash holds is larger, and no NV list or text file comes near it.
+constexpr size_t kLargestFile = 64 * 1024 * 1024;
+
 Bytes ReadWhole(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        Damaged(file, "missing");
+    FileRead read = ReadBoundedFile(file, kLargestFile);
+    if (!read) {
+        Damaged(file, read.refusal == ReadRefusal::Unopened &&
+                              read.error == std::errc::no_such_file_or_directory
+                          ? "missing"
+                          : read.Reason(kLargestFile));
     }
-    return Bytes(std::istreambuf_iterator<char>(in), {});
+    return std::move(read.bytes);
 }
 
 std::string FormatNv(const NvStore& store) {
@@ -210,10 +201,12 @@ class TextReader {
 
 std::optional<ModemMemory> ModemMemoryFolder::Load() const {
     const fs::path textFile = folder_ / kTextFile;
-    std::ifstream in(textFile);
-    if (!in) {
+    std::error_code error;
+    if (!fs::exists(fs::symlink_status(textFile, error))) {
         return std::nullopt;
     }
+    const Bytes bytes = ReadWhole(textFile);
+    std::istringstream in(std::string(bytes.begin(), bytes.end()));
     TextReader reader(textFile, in);
     if (!reader.Next() || reader.Key() + " " + reader.Rest() != kTextHeader) {
         reader.Bad("not a simulated modem's memory of this version");

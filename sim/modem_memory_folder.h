@@ -10,11 +10,10 @@ namespace varnholt::sim {
 
 // A modem's memory in a folder of its own, so that a simulator started again on it finds the
 // modem as a power cut left it: the flash's images as files, the NV items, and a small text file
-// with the rest. Whatever changed is written out before the modem's next reply, each file under a
-// temporary name first (created exclusively) and renamed over the old one, except the open image,
-// whose blocks are written in place as a flash takes them. The files reach the kernel at once,
-// which is what a killed process needs; they are not synced to the disk, which would slow every
-// reply and guards only against the host's own crash.
+// with the rest. Whatever changed is written out before the modem's next reply, each file whole
+// through a NewFile (flushed and renamed over the old one), except the open image, whose blocks
+// are written in place as a flash takes them; the text file, written last, names only files that
+// are complete.
 // The file layer: throws std::runtime_error naming the file that failed.
 class ModemMemoryFolder {
   public:
