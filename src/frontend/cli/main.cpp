@@ -52,6 +52,8 @@ int Run(const TerminalOptions& options) {
         std::exit(exitCode);  // at once, as after a successful upgrade: the image set stays
     }
     application.reset();
+    // Its threads tell the session's notices until they end, and the session goes first.
+    basis.records.reset();
     return exitCode;
 }
 
