@@ -44,6 +44,7 @@ if [[ $upgrade == --upgrade ]]; then
     operator_status=0
     wine "$operator" >"$work/operator.log" 2>&1 || operator_status=$?
     cat "$work/operator.log"
+    ((operator_status == 0)) || kill "$program" 2>/dev/null || true
     program_status=0
     wait "$program" || program_status=$?
     ((operator_status == 0 && program_status == 0)) ||
@@ -53,13 +54,18 @@ else
 fi
 [[ -f Channel1.nvm ]] || fail "the upgrade left no NV backup beside the program"
 
+# The uninstaller that WM_USER+1 starts finds the program still running and asks for it to be
+# closed, rather than fail to delete it.
 wine ./varnholt.exe --simulate &
 program=$!
 driver_status=0
-wine "$driver" || driver_status=$?
-program_status=0
-wait "$program" || program_status=$?
+wine "$driver" >"$work/driver.log" 2>&1 || driver_status=$?
+cat "$work/driver.log"
+# A driver that did not get to close the program leaves it waiting for an operator.
+((driver_status == 0)) || kill "$program" 2>/dev/null || true
+wait "$program" || true
 ((driver_status == 0)) || fail "WM_USER+1 did not start the installed uninstaller"
+grep -q "Varnholt körs" "$work/driver.log" || fail "the uninstaller did not see the running program"
 cd "$work"
 
 # The uninstaller copies itself away and runs the copy, so that it can delete itself: the one

@@ -2,7 +2,7 @@
 ; a Start-menu entry, an entry in the installed programs, and the uninstaller as UnInstallAll.exe
 ; in the program's folder, where the window's uninstall request starts it.
 ; makensis -DVERSION=... -DPROGRAMS=<folder of the two programs> -DREADME=... -DICON=...
-;          -DOUTFILE=... varnholt.nsi
+;          -DINSTANCE_MUTEX=<the program's single-instance mutex> -DOUTFILE=... varnholt.nsi
 Unicode true
 Target amd64-unicode
 SetCompressor /SOLID lzma
@@ -13,8 +13,6 @@ RequestExecutionLevel admin
 
 !define PRODUCT "Varnholt"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${PRODUCT}"
-; The program's single-instance mutex: while it is there, the program's files are in use.
-!define INSTANCE_MUTEX "ORVANECORVIN,0x12,0xab,0x4f,0x06,0xab,0x1e,0x2c,0x8d,0x9b,0x1d,0x66"
 !define SYNCHRONIZE 0x00100000
 
 Name "${PRODUCT} ${VERSION}"
@@ -41,7 +39,8 @@ VIAddVersionKey /LANG=${LANG_SWEDISH} "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=${LANG_SWEDISH} "ProductVersion" "${VERSION}"
 VIAddVersionKey /LANG=${LANG_SWEDISH} "LegalCopyright" "© 2026-2027 The Varnholt developers"
 
-; A running program holds its files: asks until it is closed, and gives up in a silent run.
+; A running program, known by its single-instance mutex, holds its files: asks until it is
+; closed, and gives up in a silent run.
 !macro WaitForClosedProgram un
 Function ${un}WaitForClosedProgram
     ${Do}
