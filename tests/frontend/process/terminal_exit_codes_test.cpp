@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -69,6 +70,15 @@ std::map<std::string, std::string> ImageCannotBeWritten(const fs::path& folder) 
 
 std::map<std::string, std::string> StateFolderIsAFile(const fs::path& folder) {
     std::ofstream(folder / "state") << "a file";
+    return {};
+}
+
+// The registry files that the search reads at every round are FIFOs that nobody writes.
+std::map<std::string, std::string> RegistryFilesAreFifos(const fs::path& folder) {
+    fs::create_directories(folder / "state");
+    for (const char* name : {"registry.reg", "usb-ports.reg"}) {
+        mkfifo((folder / "state" / name).c_str(), 0600);
+    }
     return {};
 }
 
@@ -197,6 +207,13 @@ INSTANTIATE_TEST_SUITE_P(
                  {{kModemFound, SIGINT}},
                  kExitNothingRun,
                  "Simulated modem:"},
+        ExitCase{"InterruptWhileTheRegistryFilesAreFifos",
+                 {},
+                 {},
+                 RegistryFilesAreFifos,
+                 {{"No Phone", SIGINT}},
+                 kExitNothingRun,
+                 "usb-ports.reg: a FIFO, not a regular file"},
         ExitCase{"HangupWhileSearching",
                  {"--simulate"},
                  {},
