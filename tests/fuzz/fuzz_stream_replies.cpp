@@ -31,6 +31,11 @@ uint32_t Le32(const std::vector<uint8_t>& bytes, size_t at) {
 // when some reply is too long to judge.
 bool ExpectedFailure(const std::vector<uint8_t>& received, std::string& failure) {
     failure.clear();
+    // A programmer that sent nothing in the window has not written the block.
+    if (received.empty()) {
+        failure = "did not acknowledge the block";
+        return true;
+    }
     size_t unclosed = 0;
     const std::vector<std::vector<uint8_t>> replies = ReferenceSplitStream(received, unclosed);
     // The engine refuses a reply still open beyond what it can hold, as too large.
