@@ -2,6 +2,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include <map>
+
 #include "sim/start_in_option.h"
 #include "worker/line_state.h"
 
@@ -16,6 +18,35 @@ void AddSimulateOptions(CLI::App& app, ProgramOptions& options) {
                           "half-way leaves it, in dload (the boot loader's download mode) or "
                           "programmer (the flash programmer), or in firmware (the default)")
         ->needs(simulate);
+}
+
+void AddLineOperationOptions(CLI::App& app, LineOperationOptions& options) {
+    const std::map<std::string, LineOperation> operations = {{"upgrade", LineOperation::Upgrade},
+                                                             {"repair", LineOperation::Repair},
+                                                             {"backup", LineOperation::BackupNv},
+                                                             {"restore", LineOperation::RestoreNv}};
+    app.add_option("--operation", options.operation,
+                   "what START does: upgrade (the default), repair (a modem left half-flashed), "
+                   "backup or restore (the NV items alone)")
+        ->transform(CLI::CheckedTransformer(operations, CLI::ignore_case).description(""))
+        ->option_text("upgrade|repair|backup|restore");
+    // The numbers 0 to 3 are taken as well.
+    const std::map<std::string, NvRestoreMode> modes = {
+        {"none", NvRestoreMode::NoBackup},
+        {"rf", NvRestoreMode::RfOnly},
+        {"rf-imei", NvRestoreMode::RfAndImei},
+        {"default-file", NvRestoreMode::DefaultFile}};
+    app.add_option("--restore-mode", options.restoreMode,
+                   "NV items the upgrade and the restore write back: none (0), rf (1, without "
+                   "the IMEI), rf-imei (2, the default), default-file (3, the --nv-file)")
+        ->transform(CLI::CheckedTransformer(modes, CLI::ignore_case).description(""))
+        ->option_text("0..3|none|rf|rf-imei|default-file");
+    app.add_option("--nv-file", options.nvFile,
+                   "the NV backup file that mode default-file restores")
+        ->check(CLI::ExistingFile);
+    app.add_flag("--force-identity", options.forceIdentity,
+                 "restore a backup even when it carries another modem's IMEI or ESN (--yes "
+                 "never answers that question)");
 }
 
 void AddLinesOption(CLI::App& app, ProgramOptions& options) {

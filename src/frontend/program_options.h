@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "nv/nv_restore_mode.h"
 #include "sim/modem_config.h"
+#include "worker/line_state.h"
 
 namespace CLI {
 class App;
@@ -10,7 +12,16 @@ class App;
 
 namespace varnholt {
 
-// What both faces of the program take from the command line.
+// Which job START runs on every line, and how the NV items are restored.
+struct LineOperationOptions {
+    LineOperation operation = LineOperation::Upgrade;
+    NvRestoreMode restoreMode = NvRestoreMode::RfAndImei;
+    std::string nvFile;
+    // Lets a restore write NV items that carry another modem's identity without asking.
+    bool forceIdentity = false;
+};
+
+// What every face of the program takes from the command line.
 struct ProgramOptions {
     bool simulate = false;
     bool yes = false;
@@ -21,10 +32,14 @@ struct ProgramOptions {
     // With --simulate: where the simulated modems start.
     sim::StartIn startIn = sim::StartIn::Firmware;
     std::string documentFile;
+    LineOperationOptions line;
 };
 
 // --simulate and its --start-in, the same in every face.
 void AddSimulateOptions(CLI::App& app, ProgramOptions& options);
+
+// --operation, --restore-mode, --nv-file and --force-identity, the same in every face.
+void AddLineOperationOptions(CLI::App& app, LineOperationOptions& options);
 
 // --lines, the same in every face: a count outside 1 to 8 is refused as a bad setting.
 void AddLinesOption(CLI::App& app, ProgramOptions& options);

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "frontend/line_operation_options.h"
 #include "link/pacing.h"
 #include "platform/folder_setting_notices.h"
 #include "platform/host_name.h"
@@ -103,10 +104,11 @@ std::string ReadDocument(Application& application, const std::string& documentFi
 }  // namespace
 
 std::string OpenDocument(Application& application, const ProgramOptions& options,
-                         ProgramBasis& basis) {
+                         ProgramBasis& basis, MessageBoxes& question) {
     std::string refused = ReadDocument(application, options.documentFile, basis.system);
     if (refused.empty()) {
         application.Doc().ConfigureLines(options.lines);
+        refused = ApplyLineOperationOptions(options.line, application, question);
     }
     if (basis.records) {
         application.Doc().Bench().AttachRunWatcher(*basis.records);

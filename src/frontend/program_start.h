@@ -64,9 +64,11 @@ std::unique_ptr<Application> MakeApplication(ProgramBasis& basis, SystemServices
                                              FaceParts face);
 
 // The document file when one is given, else a new document; then every line the options ask for
-// gets a configuration, and the runs of the lines are recorded. The reason when the file is
-// refused. Every face calls it before the view's initial update.
+// gets a configuration and the options' job and NV restore, the same in every face, and the runs
+// of the lines are recorded. The reason when the file or an option is refused. Whether another
+// modem's NV items may be restored is asked through `question`, which must not answer by itself.
+// Every face calls it before the view's initial update.
 std::string OpenDocument(Application& application, const ProgramOptions& options,
-                         ProgramBasis& basis);
+                         ProgramBasis& basis, MessageBoxes& question);
 
 }  // namespace varnholt

@@ -21,9 +21,14 @@ std::string NvStartRefusal(LineContext& context) {
 
 NvLine NvLineOf(LineContext& context, NvBackupFileStore& files) {
     Workbench& bench = context.Bench();
-    return NvLine{
-        context.Line(), context.Link(), context.Record(), bench.Reporter(), bench.TheClock(),
-        bench.Boxes(),  files,          &context.Tally()};
+    return NvLine{context.Line(),
+                  context.Link(),
+                  context.Record(),
+                  bench.Reporter(),
+                  bench.TheClock(),
+                  bench.BoxesOf(context.Line()),
+                  files,
+                  &context.Tally()};
 }
 
 }  // namespace varnholt

@@ -165,8 +165,9 @@ constexpr std::array kRowPlaces{
     RowPlace{&LineControls::progressBar, {138, 1, 240, 11}, ""},
     RowPlace{&LineControls::percentText, {382, 3, 34, 8}, "0%"},
     RowPlace{&LineControls::diagPortText, {18, 16, 40, 8}, ""},
-    RowPlace{&LineControls::phoneText, {60, 16, 130, 8}, ""},
-    RowPlace{&LineControls::statusText, {194, 16, 228, 8}, ""},
+    // Wide enough for the whole build identifier the new firmware reports.
+    RowPlace{&LineControls::phoneText, {60, 16, 180, 8}, ""},
+    RowPlace{&LineControls::statusText, {244, 16, 178, 8}, ""},
 };
 
 constexpr FormDescription kProductionForm = [] {

@@ -54,6 +54,7 @@ std::string CVarnholtDoc::NewDocument(const std::string& programFolder,
 
 void CVarnholtDoc::ConfigureLines(int count) {
     configuredLines_ = count;
+    Bench().NameLinesInBoxes(count > 1);
     for (int line = 0; line < std::min(count, kLineCount); ++line) {
         LineContext& context = Line(line);
         if (context.DiagPort() == 0) {

@@ -113,7 +113,7 @@ void Succeed(LineContext& context, const UpgradeRun& run) {
     // Passed without a further reset: the modem has just been restarted. The row reads PASS
     // while the box is open.
     context.Bench().Reporter().FinishLine(context.Line(), text, Outcome::BackupDone);
-    ShowSuccessBox(context.Bench().Boxes(), text);
+    ShowSuccessBox(context.Bench().BoxesOf(context.Line()), text);
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ void Succeed(LineContext& context, UpgradeServices& services, uint32_t startTick
     // PASS while the box is open: a row then has nothing left to press.
     context.Bench().Reporter().SetLineState(context.Line(), LineState::Passed);
     context.SetBusy(false);
-    ShowSuccessBox(context.Bench().Boxes(), text);
+    ShowSuccessBox(context.Bench().BoxesOf(context.Line()), text);
     context.Bench().Runs().EndProcessOnceIdle(context.Line(), services.processExit);
 }
 
@@ -32,7 +32,7 @@ void Succeed(LineContext& context, UpgradeServices& services, uint32_t startTick
 void EndUpgradeRun(LineContext& context, const UpgradeEnd& end) {
     context.Bench().Reporter().FinishLine(context.Line(), end.text, end.outcome);
     if (end.errorBox) {
-        ShowUpgradeErrorBox(context.Bench().Boxes());
+        ShowUpgradeErrorBox(context.Bench().BoxesOf(context.Line()));
     } else {
         context.Bench().Reporter().SetLineState(context.Line(), LineState::Failed);
     }
@@ -42,7 +42,7 @@ void RefuseGeneratedImageSet(LineContext& context, std::string refusal) {
     EndUpgradeRun(context, {std::move(refusal), Outcome::Failed, false});
     // Nothing was sent to the modem: the run counts as a refused START.
     context.Bench().Runs().Decide(context.Line(), RunResult::Refused);
-    ShowGeneratedImageSetRefusal(context.Bench().Boxes());
+    ShowGeneratedImageSetRefusal(context.Bench().BoxesOf(context.Line()));
 }
 
 LineJob UpgradeJob(UpgradeServices& services) {

@@ -17,6 +17,26 @@ class MessageBoxes {
     virtual ~MessageBoxes() = default;
     virtual BoxAnswer Show(const std::string& text, const std::string& caption, BoxIcon icon,
                            BoxButtons buttons) = 0;
+    // A box of one line's job among several lines: a window places it by its line, so that
+    // the boxes of several lines lie apart. The caption names the line already.
+    virtual BoxAnswer ShowOfLine(int /*line*/, const std::string& text, const std::string& caption,
+                                 BoxIcon icon, BoxButtons buttons) {
+        return Show(text, caption, icon, buttons);
+    }
+};
+
+// A line's own boxes: with several lines each caption names its line ("Linje 3 – Fel").
+class LineBoxes : public MessageBoxes {
+  public:
+    LineBoxes(int line, MessageBoxes*& boxes, const bool& nameLine)
+        : line_(line), boxes_(boxes), nameLine_(nameLine) {}
+    BoxAnswer Show(const std::string& text, const std::string& caption, BoxIcon icon,
+                   BoxButtons buttons) override;
+
+  private:
+    const int line_;
+    MessageBoxes*& boxes_;
+    const bool& nameLine_;
 };
 
 // The one error box of the upgrade: "Fel" with the error icon.

@@ -22,8 +22,8 @@
 #include "worker/modem_claims.h"
 #include "worker/pausable_thread.h"
 #include "worker/replug_thread.h"
-#include "worker/run_watcher.h"
 #include "worker/run_ends.h"
+#include "worker/run_watcher.h"
 
 namespace varnholt {
 
@@ -53,6 +53,9 @@ class Workbench {
     Registry& TheRegistry() { return registry_; }
     LineReporter& Reporter() { return *reporter_; }
     MessageBoxes& Boxes() { return *boxes_; }
+    // The boxes of a line's job, which name the line when several lines run.
+    MessageBoxes& BoxesOf(int line) { return lineBoxes_.at(line); }
+    void NameLinesInBoxes(bool name) { nameLines_ = name; }
     ModemClaims& Claims() { return claims_; }
     // How each line's runs ended, and when the process ends because of them.
     RunEnds& Runs() { return runs_; }
@@ -105,6 +108,12 @@ class Workbench {
     Registry& registry_;
     LineReporter* reporter_ = nullptr;
     MessageBoxes* boxes_ = nullptr;
+    bool nameLines_ = false;
+    std::array<LineBoxes, kLineCount> lineBoxes_{
+        LineBoxes{0, boxes_, nameLines_}, LineBoxes{1, boxes_, nameLines_},
+        LineBoxes{2, boxes_, nameLines_}, LineBoxes{3, boxes_, nameLines_},
+        LineBoxes{4, boxes_, nameLines_}, LineBoxes{5, boxes_, nameLines_},
+        LineBoxes{6, boxes_, nameLines_}, LineBoxes{7, boxes_, nameLines_}};
     ModemClaims claims_;
     RunEnds runs_;
     std::array<std::unique_ptr<LineContext>, kLineCount> lines_;

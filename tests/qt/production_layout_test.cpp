@@ -55,5 +55,21 @@ TEST(ProductionLayoutTest, ALinesStartAndStopButtonsDriveThatLineAlone) {
     EXPECT_EQ(program.exit.code, -1) << "a stopped line does not end the program";
 }
 
+// The version the upgrade leaves in the modem, whole in every row of both layouts.
+TEST(ProductionLayoutTest, TheNewFirmwareVersionFitsItsRow) {
+    const QString version = "NORDVIKDASTEL_M6246_V1.0.0B10_20090302";
+    for (FormLayout layout : {FormLayout::Operator, FormLayout::Production}) {
+        UpgradeWindow window(layout);
+        window.show();
+        const int lines = layout == FormLayout::Production ? kLineCount : 1;
+        for (int line = 0; line < lines; ++line) {
+            auto* label = qobject_cast<QLabel*>(window.Control(ControlsOfLine(line).phoneText));
+            ASSERT_NE(label, nullptr);
+            EXPECT_LE(label->fontMetrics().horizontalAdvance(version), label->width())
+                << "line " << line + 1 << " of layout " << static_cast<int>(layout);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace varnholt

@@ -1,6 +1,8 @@
 // Pictures of the Linux window for the README, drawn offscreen along a simulated upgrade:
 // qt-window-ready.png, qt-window-upgrading.png, qt-success-box.png in the folder given; the
-// production layout with three of eight lines upgrading, qt-window-production.png; and
+// production layout with three of eight lines upgrading, qt-window-production.png, one of their
+// success boxes, qt-production-line-box.png, and the three passed, qt-window-production-passed.png;
+// and
 // qt-window-needs-repair.png of a modem that a cut-off upgrade left in download mode.
 #include <QApplication>
 #include <QMessageBox>
@@ -64,6 +66,20 @@ int main(int argc, char** argv) {
         saved = saved && WaitUntil([&] { return bench.Progress(line)->value() >= 5; }, 60000);
     }
     saved = saved && Save(bench.window, folder, "qt-window-production.png");
+    // Each passed line's box names its line; once they are answered, the rows show PASS and the
+    // version the modems now report.
+    bool lineBoxSaved = false;
+    QTimer answerEvery;
+    QObject::connect(&answerEvery, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            lineBoxSaved = lineBoxSaved || Save(*box, folder, "qt-production-line-box.png");
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    answerEvery.start(10);
+    saved = saved && WaitUntil([&] { return bench.exit.code != -1; }, 120000) && lineBoxSaved &&
+            Save(bench.window, folder, "qt-window-production-passed.png");
+    answerEvery.stop();
 
     varnholt::SimulatedWindow stuck(1, varnholt::sim::StartIn::Download);
     saved = saved && stuck.Open() && WaitUntil([&] { return stuck.Start()->isEnabled(); }, 60000) &&

@@ -191,6 +191,17 @@ TEST_F(EightLineUpgradeTest, EveryLineUpgradesItsOwnModemAndOneFailureStopsNoOth
     EXPECT_EQ(logs[0].rfind("ActionLog" + std::to_string(kFailingLine + 1) + "_", 0), 0u)
         << logs[0];
 
+    // Each line's box names its line.
+    std::vector<std::string> captions;
+    for (const auto& box : boxes_.ShownBoxes()) {
+        captions.push_back(box.caption);
+    }
+    for (int line = 0; line < kLines; ++line) {
+        const std::string caption = "Linje " + std::to_string(line + 1) + " – " +
+                                    (line == kFailingLine ? "Fel" : "Gratulerar");
+        EXPECT_EQ(std::count(captions.begin(), captions.end(), caption), 1) << caption;
+    }
+
     // Every job has shown how it ended once its thread is gone: a row reads PASS, not RUNNING.
     application_.reset();
     for (int line = 0; line < kLines; ++line) {

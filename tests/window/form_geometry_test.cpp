@@ -243,6 +243,26 @@ TEST(FormAtHighDpiTest, EveryControlIsWhereTheFormPutsItAt144Dpi) {
     EXPECT_EQ(status, 0u) << "the form at 144 DPI: see the output above";
 }
 
+// The version the upgrade leaves in the modem, whole in the phone text of every row.
+TEST_P(FormGeometryTest, TheNewFirmwareVersionFitsItsRow) {
+    ASSERT_TRUE(OpenWindow());
+    const std::wstring version = L"NORDVIKDASTEL_M6246_V1.0.0B10_20090302";
+    const int lines = layout_ == FormLayout::Production ? kLineCount : 1;
+    for (int line = 0; line < lines; ++line) {
+        HWND text = Control(ControlsOfLine(line).phoneText);
+        HDC dc = GetDC(text);
+        const HGDIOBJ old =
+            SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(text, WM_GETFONT, 0, 0)));
+        SIZE size{};
+        GetTextExtentPoint32W(dc, version.c_str(), static_cast<int>(version.size()), &size);
+        SelectObject(dc, old);
+        ReleaseDC(text, dc);
+        RECT client{};
+        GetClientRect(text, &client);
+        EXPECT_LE(size.cx, client.right) << "line " << line + 1;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Layouts, FormGeometryTest,
                          testing::Values(FormLayout::Operator, FormLayout::Production),
                          [](const testing::TestParamInfo<FormLayout>& info) {

@@ -58,7 +58,7 @@ void WindowFixture::RunUiThread() {
                        Utf8FromPath(temp_.Path()), "USB\\Vid_05c6&Pid_2000", layout_});
     std::string refused;
     const bool opened = window.Open(
-        [&](Application& application) {
+        [&](Application& application, MessageBoxes&) {
             std::string refusal = application.NewDocument(program, program);
             if (refusal.empty() && changeDocument_) {
                 changeDocument_(application.Doc());

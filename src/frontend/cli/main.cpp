@@ -10,6 +10,7 @@
 #include "frontend/cli/terminal_session.h"
 #include "frontend/program_start.h"
 #include "frontend/window_face.h"
+#include "platform/console.h"
 #include "ui/application.h"
 
 namespace varnholt {
@@ -33,12 +34,9 @@ int Run(const TerminalOptions& options) {
     SystemServices services;
     auto application = MakeApplication(
         basis, services, {session.TheForm(), session.Boxes(), session, session.Notices()});
-    if (const std::string refused = OpenDocument(*application, options, basis); !refused.empty()) {
-        return Refuse(refused);
-    }
     // Writing one modem's NV items into another is never answered by --yes.
     if (const std::string refused =
-            ApplyLineOperationOptions(options.line, *application, session.Question());
+            OpenDocument(*application, options, basis, session.Question());
         !refused.empty()) {
         return Refuse(refused);
     }
@@ -61,6 +59,7 @@ int Run(const TerminalOptions& options) {
 }  // namespace varnholt
 
 int main(int argc, char** argv) {
+    varnholt::PrepareConsoleOutput();
     if (argc > 1 && std::string(argv[1]) == "nv") {
         return varnholt::RunNvCommand(argc - 1, argv + 1);
     }
@@ -71,7 +70,9 @@ int main(int argc, char** argv) {
     if (const std::optional<int> exitCode = varnholt::ParseTerminalOptions(argc, argv, options)) {
         return *exitCode;
     }
-    if (const std::optional<int> exitCode = varnholt::RunWindowIfWanted(argc, argv, options)) {
+    // The transcript is the terminal's, as a scripted run is: --verbose runs there.
+    if (const std::optional<int> exitCode =
+            options.verbose ? std::nullopt : varnholt::RunWindowIfWanted(argc, argv, options)) {
         return *exitCode;
     }
     return varnholt::Run(options);

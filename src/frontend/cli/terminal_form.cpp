@@ -11,6 +11,7 @@ namespace varnholt {
 namespace {
 
 constexpr int kBarWidth = 30;
+constexpr int kMinBarWidth = 10;
 // Rows of several lines stay within the narrowest usual terminal: a row that wrapped would throw
 // the redrawing off.
 constexpr int kRowBarWidth = 10;
@@ -53,14 +54,44 @@ std::string Padded(std::string text, size_t width) {
     return text;
 }
 
-// Cut to the width without splitting a UTF-8 sequence.
+// The columns a character takes in a terminal: two for the wide East Asian ones.
+size_t ColumnsOf(char32_t c) {
+    const bool wide = (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) ||
+                      (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) ||
+                      (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
+                      (c >= 0xFFE0 && c <= 0xFFE6);
+    return wide ? 2 : 1;
+}
+
+// The UTF-8 character at `at` and its length in bytes.
+char32_t Decode(const std::string& text, size_t at, size_t& length) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    length = std::min(length, text.size() - at);
+    char32_t c = length == 1 ? lead : lead & (0x3F >> (length - 1));
+    for (size_t i = 1; i < length; ++i) {
+        c = (c << 6) | (static_cast<unsigned char>(text[at + i]) & 0x3F);
+    }
+    return c;
+}
+
+size_t Columns(const std::string& text) {
+    size_t columns = 0;
+    for (size_t at = 0, length = 0; at < text.size(); at += length) {
+        columns += ColumnsOf(Decode(text, at, length));
+    }
+    return columns;
+}
+
+// Cut to the width in columns, never inside a character.
 std::string Cut(std::string text, size_t width) {
-    if (text.size() > width) {
-        size_t end = width;
-        while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
-            --end;
+    size_t columns = 0;
+    for (size_t at = 0, length = 0; at < text.size(); at += length) {
+        columns += ColumnsOf(Decode(text, at, length));
+        if (columns > width) {
+            text.resize(at);
+            break;
         }
-        text.resize(end);
     }
     return text;
 }
@@ -78,8 +109,27 @@ std::optional<int> LineOfControl(int control, Member member) {
 
 }  // namespace
 
-TerminalForm::TerminalForm(UiLoop& loop, std::ostream& out, bool redrawInPlace, int lines)
-    : loop_(loop), out_(out), redrawInPlace_(redrawInPlace), lines_(lines) {}
+TerminalForm::TerminalForm(UiLoop& loop, std::ostream& out, ConsoleRedraw redraw, int lines,
+                           std::function<int()> columns)
+    : loop_(loop),
+      out_(out),
+      redrawInPlace_(redraw != ConsoleRedraw::None),
+      escapes_(redraw == ConsoleRedraw::Escapes),
+      columns_(std::move(columns)),
+      lines_(lines) {}
+
+size_t TerminalForm::LineColumns() const {
+    const int columns = columns_ ? columns_() : 0;
+    return columns > 1 ? static_cast<size_t>(columns - 1) : std::string::npos;
+}
+
+void TerminalForm::FollowConsoleWidth() {
+    const int columns = columns_ ? columns_() : 0;
+    if (columns != shownColumns_) {
+        shownColumns_ = columns;
+        Redraw();
+    }
+}
 
 void TerminalForm::SetTitle(const std::string& title) {
     loop_.Invoke([&] { out_ << "== " << title << " ==\n" << std::flush; });
@@ -214,7 +264,7 @@ void TerminalForm::Redraw() {
     if (!instructionsShown_ || closed_) {
         return;  // the window is shown once the view has set everything up
     }
-    if (lines_ > 1 && !redrawInPlace_) {
+    if (lines_ > 1 && !escapes_) {
         for (int line = 0; line < lines_; ++line) {
             const std::string row = Row(line);
             if (shownRows_.size() <= static_cast<size_t>(line) || shownRows_[line] != row) {
@@ -233,7 +283,7 @@ void TerminalForm::Redraw() {
     }
     if (promptOpen_) {
         // The rows of several lines wait above the prompt until it closes.
-        if (redrawInPlace_ && lines_ == 1) {
+        if (escapes_ && lines_ == 1) {
             shown_ = line;
             out_ << kToLineAbove << line << kBackToCursor << std::flush;
         }
@@ -262,6 +312,10 @@ std::string TerminalForm::Shown() const {
 
 // From the end of the last row shown back to the start of the first, erasing them all.
 std::string TerminalForm::EraseShown() const {
+    if (!escapes_) {
+        // Written over with blanks, no wider than the terminal is now.
+        return "\r" + std::string(std::min(Columns(shown_), LineColumns()), ' ') + "\r";
+    }
     if (lines_ == 1 || !lineOpen_) {
         return kEraseLine;
     }
@@ -313,19 +367,25 @@ std::string TerminalForm::Row(int line) const {
                       Bar(progress.low, progress.high, progress.position, kRowBarWidth) + " " +
                       Padded(Text(controls.percentText), 5) + Padded(StateWord(state), 9) +
                       Text(ran ? controls.statusText : controls.phoneText);
-    return Cut(row, kRowWidth);
+    return Cut(row, std::min(kRowWidth, LineColumns()));
 }
 
+// In a narrow terminal the bar gives up its width first, then the version its end: the progress
+// and START stay in sight.
 std::string TerminalForm::StatusLine() const {
     const LineControls& line0 = ControlsOfLine(0);
     const Progress& progress = progress_[0];
-    std::string line = "Current  Version: " + Text(line0.phoneText) + "  " +
-                       Bar(progress.low, progress.high, progress.position, kBarWidth) + " " +
-                       Text(line0.percentText);
-    if (StartEnabled()) {
-        line += "  [START]";
-    }
-    return line;
+    const std::string head = "Current  Version: " + Text(line0.phoneText);
+    const std::string end = " " + Text(line0.percentText) + (StartEnabled() ? "  [START]" : "");
+    const size_t width = LineColumns();
+    const size_t others = Columns(head) + 2 + 2 + Columns(end);
+    const int bar =
+        width == std::string::npos || others + kBarWidth <= width
+            ? kBarWidth
+            : static_cast<int>(std::max<size_t>(kMinBarWidth, width > others ? width - others : 0));
+    const std::string tail = Bar(progress.low, progress.high, progress.position, bar) + end;
+    const size_t tailColumns = Columns(tail) + 2;
+    return Cut(Cut(head, width > tailColumns ? width - tailColumns : 0) + "  " + tail, width);
 }
 
 }  // namespace varnholt

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "frontend/cli/ui_loop.h"
+#include "platform/console.h"
 #include "ui/form.h"
 #include "worker/line_state.h"
 
@@ -19,10 +20,14 @@ namespace varnholt {
 // place on a terminal and printed anew whenever it changes otherwise. Texts of controls that the
 // window keeps hidden are kept but never shown. With several lines, one row per line instead
 // (port, version, progress, state and status text), redrawn together; where nothing is redrawn,
-// a row is printed anew when it changes.
+// a row is printed anew when it changes. What is redrawn fits the terminal's width as it is at
+// the time, so that no line wraps and leaves a stale row behind; a terminal that takes no escape
+// sequences has its line written over with blanks, and rows of several lines printed anew.
 class TerminalForm : public Form {
   public:
-    TerminalForm(UiLoop& loop, std::ostream& out, bool redrawInPlace, int lines = 1);
+    // `columns` gives the terminal's width now, 0 when unknown.
+    TerminalForm(UiLoop& loop, std::ostream& out, ConsoleRedraw redraw, int lines = 1,
+                 std::function<int()> columns = {});
 
     void SetTitle(const std::string& title) override;
     void SetText(int control, const std::string& text) override;
@@ -41,6 +46,8 @@ class TerminalForm : public Form {
     std::optional<LineState> ShownLineState(int line = 0) const { return lineState_[line]; }
     // The line's last status text, whether or not the face shows it.
     std::string StatusText(int line) const;
+    // Redraws what is shown when the terminal's width has changed; on the UI thread.
+    void FollowConsoleWidth();
     // Ends the redrawn line, so that what follows starts on a line of its own.
     void BreakLine();
     // The window is gone: later calls change what is kept but print nothing.
@@ -68,6 +75,9 @@ class TerminalForm : public Form {
     // The rows now shown, as one text; the erasing of what was shown before.
     std::string Shown() const;
     std::string EraseShown() const;
+    // The widest a line may be drawn: one column short of the terminal's width, where a
+    // terminal would wrap the cursor.
+    size_t LineColumns() const;
 
     struct Progress {
         int low = 0;
@@ -78,6 +88,9 @@ class TerminalForm : public Form {
     UiLoop& loop_;
     std::ostream& out_;
     const bool redrawInPlace_;
+    const bool escapes_;
+    const std::function<int()> columns_;
+    int shownColumns_ = 0;
     const int lines_;
     std::map<int, std::string> texts_;
     std::map<int, bool> enabled_;

@@ -4,14 +4,12 @@
 
 #include <optional>
 
-#include "frontend/cli/line_operation_options.h"
 #include "frontend/program_start.h"
 
 namespace varnholt {
 
-// The terminal face also runs the other jobs of a line, and can show the transcript.
+// The terminal face can also show the transcript.
 struct TerminalOptions : ProgramOptions {
-    LineOperationOptions line;
     bool verbose = false;
 };
 

@@ -18,7 +18,7 @@ std::string LinePrefix(int lines, int line) {
 TerminalSession::TerminalSession(Clock& clock, SessionOptions options)
     : clock_(clock),
       options_(options),
-      form_(loop_, std::cout, ConsoleRedrawsInPlace(), options.lines),
+      form_(loop_, std::cout, OutputRedraw(), options.lines, ConsoleColumns),
       input_(std::cin, [this] { loop_.Wake(); }),
       boxes_(loop_, form_, input_, options.pressStart, true),
       question_(loop_, form_, input_, false, false),
@@ -71,6 +71,7 @@ void TerminalSession::Idle(Application& application) {
     if (!loop_.Running()) {
         return;
     }
+    form_.FollowConsoleWidth();
     const RunEnds& runs = application.Doc().Bench().Runs();
     for (int line = 0; line < options_.lines; ++line) {
         if (runs.ClosedRuns(line) > toldRuns_[line]) {

@@ -1,11 +1,14 @@
 #include "frontend/qt/qt_message_boxes.h"
 
 #include <QMessageBox>
+#include <QTimer>
 
 #include "ui/text_translations.h"
 
 namespace varnholt {
 namespace {
+
+constexpr int kLineBoxStep = 28;
 
 QMessageBox::Icon IconOf(BoxIcon icon) {
     switch (icon) {
@@ -52,11 +55,26 @@ QtMessageBoxes::QtMessageBoxes(UiThread& ui, QWidget& owner) : ui_(ui), owner_(o
 
 BoxAnswer QtMessageBoxes::Show(const std::string& text, const std::string& caption, BoxIcon icon,
                                BoxButtons buttons) {
+    return ShowOfLine(-1, text, caption, icon, buttons);
+}
+
+// Each line's box lies its own step down and to the right of the window's middle, so that no box
+// of one line hides another's; a failure stays above every success box.
+BoxAnswer QtMessageBoxes::ShowOfLine(int line, const std::string& text, const std::string& caption,
+                                     BoxIcon icon, BoxButtons buttons) {
     BoxAnswer answer = buttons == BoxButtons::YesNo ? BoxAnswer::No : BoxAnswer::Ok;
     ui_.Invoke([&] {
         QMessageBox box(IconOf(icon), QString::fromStdString(caption),
                         QString::fromStdString(WindowBoxText(text)), ButtonsOf(buttons), &owner_);
         box.setTextFormat(Qt::PlainText);
+        if (icon == BoxIcon::Error && line >= 0) {
+            box.setWindowFlag(Qt::WindowStaysOnTopHint);
+        }
+        if (line >= 0) {
+            QTimer::singleShot(0, &box, [&box, line] {
+                box.move(box.pos() + QPoint(kLineBoxStep * line, kLineBoxStep * line));
+            });
+        }
         answer = AnswerOf(box.exec());
     });
     return answer;

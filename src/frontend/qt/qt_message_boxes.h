@@ -15,6 +15,8 @@ class QtMessageBoxes : public MessageBoxes {
     QtMessageBoxes(UiThread& ui, QWidget& owner);
     BoxAnswer Show(const std::string& text, const std::string& caption, BoxIcon icon,
                    BoxButtons buttons) override;
+    BoxAnswer ShowOfLine(int line, const std::string& text, const std::string& caption,
+                         BoxIcon icon, BoxButtons buttons) override;
 
   private:
     UiThread& ui_;

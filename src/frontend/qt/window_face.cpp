@@ -98,7 +98,8 @@ int RunWindow(int argc, char** argv, const ProgramOptions& options) {
     auto application = MakeApplication(
         basis, services,
         {form, boxes, processExit, [&](const std::string& text) { ShowNotice(window, text); }});
-    if (const std::string refused = OpenDocument(*application, options, basis); !refused.empty()) {
+    if (const std::string refused = OpenDocument(*application, options, basis, boxes);
+        !refused.empty()) {
         return ShowStartError(refused);
     }
     window.onStart = [&](int line) { application->View().StartLine(line); };

@@ -48,7 +48,9 @@ constexpr DWORD kFormStyle = WS_CHILD | WS_VISIBLE | DS_CONTROL | DS_SETFONT;
 }  // namespace
 
 ControlClass ClassOfControl(const ControlDescription& control) {
-    DWORD style = WS_CHILD;
+    // A control never paints over one before it in the form, which lies above it: the maker
+    // logo overlaps the first heading by the form's numbers and stays whole.
+    DWORD style = WS_CHILD | WS_CLIPSIBLINGS;
     if (control.visible) {
         style |= WS_VISIBLE;
     }

@@ -60,8 +60,8 @@ int Run(HINSTANCE instance, const ProgramOptions& options) {
                        resources, libraries, localTime, basis.layout, basis.system.programFolder,
                        basis.system.logFolder, ReplugDeviceText(basis.settings.vendorId),
                        LayoutForLines(options.lines)});
-    const auto openDocument = [&](Application& application) {
-        return OpenDocument(application, options, basis);
+    const auto openDocument = [&](Application& application, MessageBoxes& question) {
+        return OpenDocument(application, options, basis, question);
     };
     if (!window.Open(openDocument, reason)) {
         if (!reason.empty()) {
@@ -91,6 +91,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
                  "varnholt"};
     varnholt::AddSimulateOptions(app, options);
     varnholt::AddLinesOption(app, options);
+    varnholt::AddLineOperationOptions(app, options.line);
     app.add_option("document", options.documentFile, "a document file of eight line records");
     try {
         app.parse(arguments);

@@ -87,7 +87,7 @@ bool OperatorWindow::Open(const DocumentOpener& openDocument, std::string& refus
         ViewServices{formControls_, boxes_, services_.processExit, services_.instances,
                      services_.files, services_.resources, services_.libraries, services_.localTime,
                      services_.layout, services_.logFolder, services_.replugDeviceText});
-    refused = openDocument(*app_);
+    refused = openDocument(*app_, boxes_);
     if (!refused.empty()) {
         return false;
     }

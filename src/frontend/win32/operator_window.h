@@ -50,8 +50,9 @@ class OperatorWindow {
     OperatorWindow(const OperatorWindow&) = delete;
     OperatorWindow& operator=(const OperatorWindow&) = delete;
 
-    // Gives the new application its document: the reason when it is refused.
-    using DocumentOpener = std::function<std::string(Application&)>;
+    // Gives the new application its document, asking through the window's boxes what must be
+    // asked: the reason when it is refused.
+    using DocumentOpener = std::function<std::string(Application&, MessageBoxes&)>;
 
     // Creates the frame and the form, the application with its document, and runs the view's
     // initial update; then shows the window. False with the reason when something is refused,

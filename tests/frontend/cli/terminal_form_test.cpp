@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <future>
+#include <regex>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "ui/form_description.h"
 
@@ -26,7 +29,7 @@ void ShowTwoLines(TerminalForm& form) {
 TEST(TerminalFormTest, SeveralLinesShowARowEachWithTheirOwnProgressAndState) {
     UiLoop loop;
     std::ostringstream out;
-    TerminalForm form(loop, out, false, 2);
+    TerminalForm form(loop, out, ConsoleRedraw::None, 2);
     ShowTwoLines(form);
     const std::string shown = out.str();
     // Printed anew where nothing is redrawn: each row once for each change of its own.
@@ -44,7 +47,7 @@ TEST(TerminalFormTest, SeveralLinesShowARowEachWithTheirOwnProgressAndState) {
 TEST(TerminalFormTest, RowsRedrawnInPlaceGoBackToTheFirstRowFirst) {
     UiLoop loop;
     std::ostringstream out;
-    TerminalForm form(loop, out, true, 3);
+    TerminalForm form(loop, out, ConsoleRedraw::Escapes, 3);
     ShowTwoLines(form);
     out.str("");
     form.SetText(ControlsOfLine(2).percentText, "7%");
@@ -53,12 +56,81 @@ TEST(TerminalFormTest, RowsRedrawnInPlaceGoBackToTheFirstRowFirst) {
     EXPECT_NE(shown.find("\nLine 3         [----------] 7%"), std::string::npos) << shown;
 }
 
+// Each line as the terminal shows it: what is drawn between carriage returns and line ends,
+// without the escape sequences.
+std::vector<std::string> DrawnLines(const std::string& shown) {
+    const std::string text =
+        std::regex_replace(shown, std::regex("\x1b(\\[[0-9;]*[A-Za-z]|[78])"), "");
+    std::vector<std::string> lines;
+    std::string line;
+    for (char c : text) {
+        if (c == '\r' || c == '\n') {
+            lines.push_back(line);
+            line.clear();
+        } else {
+            line += c;
+        }
+    }
+    lines.push_back(line);
+    return lines;
+}
+
+// The columns of a line of ASCII and Swedish letters: one for each character.
+size_t Width(const std::string& line) {
+    return std::count_if(line.begin(), line.end(),
+                         [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+}
+
+struct WidthCase {
+    const char* name;
+    ConsoleRedraw redraw;
+    int lines;
+};
+
+// A line wider than the terminal wraps, and redrawing it erases only its last row: every line is
+// drawn within the width the terminal has at the time, also after it has changed. A terminal that
+// takes no escape sequences gets none.
+TEST(TerminalFormTest, WhatIsDrawnFitsTheTerminalsWidthAsItChanges) {
+    const WidthCase cases[] = {{"one line", ConsoleRedraw::Escapes, 1},
+                               {"one line, dumb terminal", ConsoleRedraw::CarriageReturn, 1},
+                               {"rows", ConsoleRedraw::Escapes, 3},
+                               {"rows, dumb terminal", ConsoleRedraw::CarriageReturn, 3}};
+    for (const WidthCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        UiLoop loop;
+        std::ostringstream out;
+        int columns = 80;
+        TerminalForm form(loop, out, c.redraw, c.lines, [&] { return columns; });
+        form.Show();
+        out.str("");
+        form.SetText(ControlsOfLine(0).phoneText, "M6246B-NORDVIK-1.0.0B10_20081230 Ä");
+        form.SetText(ControlsOfLine(0).statusText,
+                     "Skriver amss.mbn till modemet, block 1200 av 4000, det tar en stund");
+        form.SetBitmap(ControlsOfLine(0).statePicture, StateBitmap(LineState::Running));
+        form.SetEnabled(ControlsOfLine(0).startButton, true);
+        for (const std::string& line : DrawnLines(out.str())) {
+            EXPECT_LE(Width(line), 79u) << line;
+        }
+        columns = 40;
+        out.str("");
+        form.FollowConsoleWidth();
+        form.SetText(ControlsOfLine(0).percentText, "55%");
+        const std::string narrowed = out.str();
+        EXPECT_NE(narrowed.find("55%"), std::string::npos) << narrowed;
+        for (const std::string& line : DrawnLines(narrowed)) {
+            EXPECT_LE(Width(line), 39u) << line;
+        }
+        EXPECT_EQ(narrowed.find('\x1b') != std::string::npos, c.redraw == ConsoleRedraw::Escapes)
+            << narrowed;
+    }
+}
+
 // A worker that waited for every text it shows would stall the upgrade behind a slow or stopped
 // terminal; here the terminal's thread is held until the worker has shown its texts.
 TEST(TerminalFormTest, AWorkerShowsItsTextsWithoutWaitingForTheTerminalAndInOrder) {
     UiLoop loop;
     std::ostringstream out;
-    TerminalForm form(loop, out, false);
+    TerminalForm form(loop, out, ConsoleRedraw::None);
     form.Show();
     std::promise<void> shown;
     loop.Post([&] { shown.get_future().wait(); });

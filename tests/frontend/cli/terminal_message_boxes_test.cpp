@@ -18,7 +18,7 @@ namespace {
 // The terminal's UI pieces around one message box, shown from the UI loop (this thread).
 struct Terminal {
     explicit Terminal(bool answerAutomatically = false, bool endsOnCloseRequest = true)
-        : form(loop, out, true),
+        : form(loop, out, ConsoleRedraw::Escapes),
           input(keyboard,
                 [this] {
                     loop.Wake();
@@ -147,7 +147,7 @@ TEST(RepeatedCloseConfirmationTest, OnlyASecondRequestWithinThreeSecondsStops) {
     VirtualClock clock;
     UiLoop loop;
     std::ostringstream out;
-    TerminalForm form(loop, out, false);
+    TerminalForm form(loop, out, ConsoleRedraw::None);
     RepeatedCloseConfirmation confirmation(clock, form);
     auto ask = [&] {
         return confirmation.Show("Avbryt?", "Varning", BoxIcon::Error, BoxButtons::YesNo);
