@@ -13,7 +13,7 @@
 #include "platform/bounded_read.h"
 #include "platform/new_file.h"
 #include "platform/utf8_path.h"
-#include "records/file_digest.h"
+#include "platform/file_digest.h"
 #include "records/utc_time.h"
 #include "ui/text_translations.h"
 #include "worker/line_context.h"

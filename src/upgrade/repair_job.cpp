@@ -88,18 +88,18 @@ void KeepLastGoodBackup(LineContext& context, UpgradeServices& services, Upgrade
     run.BackUpNvItemsAside(aside);
 }
 
-std::optional<UpgradeEnd> TakeUpFrom(ModemStage stage, LineContext& context,
-                                     UpgradeServices& services, UpgradeRun& run) {
-    switch (stage) {
-        case ModemStage::Firmware:
-            KeepLastGoodBackup(context, services, run);
-            return run.Prepare();
-        case ModemStage::Download:
-            return run.LoadProgrammer();
-        case ModemStage::Programmer:
-            return run.GreetProgrammer();
+// A cut run's modem gets its journaled backup back; any other the line's own, kept from this
+// run's backup of a modem that still runs its firmware.
+void PrepareRun(ModemStage stage, LineContext& context, UpgradeServices& services,
+                UpgradeRun& run) {
+    if (std::optional<FoundJournal> cut =
+            FindCutRun(context, KeyOfLineModem(context, stage == ModemStage::Firmware))) {
+        run.Resume(std::move(*cut));
+    } else if (stage == ModemStage::Firmware) {
+        KeepLastGoodBackup(context, services, run);
+    } else {
+        run.OpenRepairJournal();
     }
-    return std::nullopt;
 }
 
 void Succeed(LineContext& context, const UpgradeRun& run) {
@@ -150,10 +150,9 @@ void RunRepairJob(LineContext& context, UpgradeServices& services) {
         return;
     }
     LogStatus(context, StageText(*stage));
-    std::optional<UpgradeEnd> end = TakeUpFrom(*stage, context, services, run);
-    if (!end) {
-        end = run.ProgramAndRecover();
-    }
+    PrepareRun(*stage, context, services, run);
+    const std::optional<UpgradeEnd> end = run.TakeUpFrom(*stage);
+    run.EndJournal(!end);
     if (end) {
         EndUpgradeRun(context, *end);
     } else {

@@ -59,10 +59,11 @@ void RunUpgradeJob(LineContext& context, UpgradeServices& services) {
         return;
     }
     UpgradeRun run(context, services);
-    std::optional<UpgradeEnd> end = run.Prepare();
-    if (!end) {
-        end = run.ProgramAndRecover();
+    if (std::optional<FoundJournal> cut = FindCutRun(context, KeyOfLineModem(context, true))) {
+        run.Resume(std::move(*cut));
     }
+    const std::optional<UpgradeEnd> end = run.TakeUpFrom(ModemStage::Firmware);
+    run.EndJournal(!end);
     if (end) {
         EndUpgradeRun(context, *end);
     } else {

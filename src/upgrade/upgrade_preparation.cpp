@@ -36,7 +36,8 @@ UpgradeRun::UpgradeRun(LineContext& context, UpgradeServices& services)
     : context_(context),
       services_(services),
       startTick_(context.Bench().TheClock().TickCount()),
-      backupPath_(RecordText(context.Record().nvBackupFilePath)) {}
+      backupPath_(RecordText(context.Record().nvBackupFilePath)),
+      restorePath_(backupPath_) {}
 
 uint8_t UpgradeRun::CommandPolarity() {
     return IsListedFirmwareVersion(context_.Link(), context_.Bench().TheClock()) ? 0 : 1;
@@ -77,10 +78,11 @@ void UpgradeRun::SendDownloadCheck() {
              [&] { return context_.Link().DownloadCheck(block, kDownloadCheckSubsystem); });
 }
 
-// Only a backup that holds the modem's items lets the upgrade erase them.
+// Only a backup that holds the modem's items, and a journal that names it, let the upgrade
+// erase them.
 std::optional<UpgradeEnd> UpgradeRun::BackUpNvItems() {
     NvRestoreMode mode = services_.nvRestoreMode();
-    if (mode != NvRestoreMode::RfOnly && mode != NvRestoreMode::RfAndImei) {
+    if (resumed_ || (mode != NvRestoreMode::RfOnly && mode != NvRestoreMode::RfAndImei)) {
         return std::nullopt;
     }
     const std::string directory = RecordText(context_.Record().nvDirectory);
@@ -91,6 +93,11 @@ std::optional<UpgradeEnd> UpgradeRun::BackUpNvItems() {
         }
     }
     LogStatus(context_, "create NV directory success!");
+    if (std::string refusal =
+            MidUpgradeBackupRefusal(context_, KeyOfLineModem(context_, true), backupPath_);
+        !refusal.empty()) {
+        return Failure(refusal, Outcome::Failed);
+    }
     NvLine nv = NvLineOf(context_, services_.nvFiles);
     std::string failure;
     if (!BackupNvItems(nv, backupPath_, failure)) {
@@ -100,10 +107,10 @@ std::optional<UpgradeEnd> UpgradeRun::BackUpNvItems() {
         // The line's own backup is the one restored: this one was only for the record.
         LogStatus(context_,
                   "The NV backup beside the line's own failed, the upgrade goes on: " + failure);
-        return std::nullopt;
+        return OpenJournal();
     }
     LogStatus(context_, "NV backup success!");
-    return std::nullopt;
+    return OpenJournal();
 }
 
 std::optional<UpgradeEnd> UpgradeRun::Prepare() {
@@ -151,7 +158,10 @@ std::optional<UpgradeEnd> UpgradeRun::Prepare() {
              [&] { return OpenDiagPort(context_, context_.DiagPort()); });
     context_.Bench().Reporter().ShowDiagPort(context_.Line());
     StartTranscript();
-    PauseAfterRequest(context_, KeepNvItem22(), 200);
+    // A cut run's modem holds erased items: its item 22 comes back with the restore.
+    if (!resumed_) {
+        PauseAfterRequest(context_, KeepNvItem22(), 200);
+    }
     ShowLineProgress(context_, 8);
     SendDownloadCheck();
     ShowLineProgress(context_, 10);
@@ -163,6 +173,7 @@ std::optional<UpgradeEnd> UpgradeRun::Prepare() {
     if (!SwitchToDownloadMode(context_)) {
         return Failure("switch to DownLoad mode fail!", Outcome::Failed);
     }
+    Journal(JournalPhase::DownloadModeEntered);
     ShowLineProgress(context_, 31);
     context_.Bench().Reporter().ShowDiagPort(context_.Line());
     if (!context_.IsBusy()) {

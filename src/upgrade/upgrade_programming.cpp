@@ -30,6 +30,7 @@ bool UpgradeRun::RunProgrammingSteps() {
             [&] { return link.StreamWrite(erase.data(), kEfsEraseAddress, erase.size()); })) {
         return false;
     }
+    Journal(JournalPhase::EfsErased);
     // Kept in both pacings: the programmer acknowledges the erase before the flash has done it,
     // and no answer tells when it has.
     context_.Wait(2000);
@@ -78,6 +79,7 @@ bool UpgradeRun::RunProgrammingSteps() {
 
 std::optional<UpgradeEnd> UpgradeRun::ProgramImages() {
     if (RunProgrammingSteps()) {
+        Journal(JournalPhase::ImagesWritten);
         return std::nullopt;
     }
     return UpgradeEnd{"Download fail, please check the log file to get fail information!",

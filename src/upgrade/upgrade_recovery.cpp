@@ -18,9 +18,9 @@ std::optional<UpgradeEnd> UpgradeRun::RestoreNvItemsByMode() {
         case NvRestoreMode::RfOnly:
         case NvRestoreMode::RfAndImei: {
             LogStatus(context_, "Restore NV");
-            const std::string path = RecordText(context_.Record().nvBackupFilePath);
+            const std::string& path = restorePath_;
             // A modem swapped or mismatched since its backup must not get another's items.
-            if (!GuardNvIdentity(nv, path, services_.confirmIdentity)) {
+            if (!BackupIsJournaled(path) || !GuardNvIdentity(nv, path, services_.confirmIdentity)) {
                 return UpgradeEnd{"Restore NV fail!", Outcome::Failed, false};
             }
             if (!RunTries(context_, {{Wait(2000)}, {Wait(2000)}},
@@ -52,6 +52,7 @@ std::optional<UpgradeEnd> UpgradeRun::Recover() {
     if (!RestartModem(context_)) {
         return UpgradeEnd{"reset modem fail!", Outcome::Failed, true};
     }
+    Journal(JournalPhase::Restarted);
     ShowLineProgress(context_, 81);
     reporter.ShowDiagPort(line);
     reporter.ShowPhoneText(line);
@@ -64,9 +65,25 @@ std::optional<UpgradeEnd> UpgradeRun::Recover() {
             context_, TryLadder::AfterEachFailure(3, {Wait(200)}),
             [&] { return link.NvWrite(kNvItem22, nvItem22_, status); }, status);
     }
+    return RestoreAndClose();
+}
+
+std::optional<UpgradeEnd> UpgradeRun::RestoreOnly() {
+    StartTranscript();
+    LogStatus(context_, "Restore NV of the cut-off upgrade...");
+    ShowLineProgress(context_, 82);
+    return RestoreAndClose();
+}
+
+std::optional<UpgradeEnd> UpgradeRun::RestoreAndClose() {
+    PhoneLink& link = context_.Link();
+    LineReporter& reporter = context_.Bench().Reporter();
+    const int line = context_.Line();
+    Journal(JournalPhase::RestoreBegun);
     if (std::optional<UpgradeEnd> end = RestoreNvItemsByMode()) {
         return end;
     }
+    Journal(JournalPhase::RestoreComplete);
     if (!RunTries(context_, TryLadder::AfterEachFailure(100, {Wait(2000)}),
                   [&] { return FindModemPorts(context_); })) {
         return UpgradeEnd{"Can not search modem,download fail...!", Outcome::Failed, true};

@@ -5,9 +5,11 @@
 #include <string>
 
 #include "link/phone_link.h"
+#include "upgrade/cut_run.h"
 #include "upgrade/upgrade_job.h"
 #include "worker/line_context.h"
 #include "worker/line_state.h"
+#include "worker/modem_stage.h"
 
 namespace varnholt {
 
@@ -39,12 +41,31 @@ class UpgradeRun {
         backupPath_ = std::move(path);
         backupAside_ = true;
     }
+    // Takes up an upgrade of this modem that was cut off mid-way: no backup is taken, the
+    // journaled backup is the one restored, and the journal goes on from where it was.
+    void Resume(FoundJournal cut);
+    bool Resumed() const { return resumed_; }
+    // Whether every image of the cut run went in whole, so that only the restore is left.
+    bool OnlyRestoreLeft() const { return resumed_ && ImagesKnownWritten(journal_->journal); }
+    // For a modem in download mode or the flash programmer: a journal of this run, by the
+    // modem's USB place, with the line's backup as the one restored.
+    void OpenRepairJournal();
     // The EFS erase, security mode and the six images (progress 33 to 80).
     std::optional<UpgradeEnd> ProgramImages();
     // Restart, NV item 22 and the NV restore, the closing switches and the final restart.
     std::optional<UpgradeEnd> Recover();
     // Once the flash programmer runs: the programming, then the recovery.
     std::optional<UpgradeEnd> ProgramAndRecover();
+    // The rest of the run from the stage the modem is in: from the start for one that runs its
+    // firmware (only the restore when a cut run's images are all written), from the programmer
+    // load or its greeting for one in download mode or the programmer.
+    std::optional<UpgradeEnd> TakeUpFrom(ModemStage stage);
+    // A cut run whose images are all written, on a modem that runs them: the NV restore and the
+    // closing switches.
+    std::optional<UpgradeEnd> RestoreOnly();
+    // A run that ended: a success, or a failure that left the modem's items untouched (before
+    // the EFS erase), closes the journal; any other leaves it for the next START.
+    void EndJournal(bool succeeded);
 
     uint32_t StartTick() const { return startTick_; }
 
@@ -57,6 +78,13 @@ class UpgradeRun {
     std::optional<UpgradeEnd> BackUpNvItems();
     bool RunProgrammingSteps();
     std::optional<UpgradeEnd> RestoreNvItemsByMode();
+    std::optional<UpgradeEnd> RestoreAndClose();
+    std::optional<UpgradeEnd> OpenJournal();
+    // Writes the phase reached. Once the EFS is erased the journal never goes back before that.
+    void Journal(JournalPhase phase);
+    bool WriteJournal();
+    // False, after logging why, when the backup to restore is not the one the journal names.
+    bool BackupIsJournaled(const std::string& path);
 
     LineContext& context_;
     UpgradeServices& services_;
@@ -66,6 +94,10 @@ class UpgradeRun {
     bool nvItem22Read_ = false;
     std::string backupPath_;
     bool backupAside_ = false;
+    // The backup restored after the flash: the line's own, or a cut run's.
+    std::string restorePath_;
+    std::optional<FoundJournal> journal_;
+    bool resumed_ = false;
 };
 
 // FinishLine with the end's text and class, then the error box or the Failed picture.

@@ -38,6 +38,11 @@ std::string ModemClaims::ClaimOf(int line) {
     return claims_.at(line).location;
 }
 
+std::optional<uint32_t> ModemClaims::EsnOf(int line) {
+    std::lock_guard lock(mutex_);
+    return claims_.at(line).esn;
+}
+
 void ModemClaims::NoteEsn(int line, uint32_t esn) {
     std::lock_guard lock(mutex_);
     Claim& claim = claims_.at(line);

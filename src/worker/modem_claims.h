@@ -55,6 +55,8 @@ class ModemClaims {
 
     // The location the line holds, empty for none.
     std::string ClaimOf(int line);
+    // The ESN the line's modem answered with, where it did.
+    std::optional<uint32_t> EsnOf(int line);
 
   private:
     struct Claim {

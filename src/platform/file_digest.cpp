@@ -1,4 +1,4 @@
-#include "records/file_digest.h"
+#include "platform/file_digest.h"
 
 #include <cstdio>
 
