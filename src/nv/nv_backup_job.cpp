@@ -3,6 +3,7 @@
 #include "imageset/folder_operations.h"
 #include "nv/nv_backup.h"
 #include "nv/nv_line.h"
+#include "upgrade/cut_run.h"
 
 namespace varnholt {
 namespace {
@@ -31,6 +32,14 @@ void Run(LineContext& context, NvBackupFileStore& files) {
     if (!DirectoryExists(nv.record.nvDirectory)) {
         nv.reporter.FinishLine(nv.line, "不能建立NV区目录，请检查备份路径设置是否正确!",
                                Outcome::Failed);
+        nv.reporter.SetLineState(nv.line, LineState::Failed);
+        return;
+    }
+    // The journal of a cut upgrade names the only good copy of a modem's items.
+    if (std::string refusal = MidUpgradeBackupRefusal(context, KeyOfLineModem(context, true),
+                                                      nv.record.nvBackupFilePath);
+        !refusal.empty()) {
+        nv.reporter.FinishLine(nv.line, refusal, Outcome::Failed);
         nv.reporter.SetLineState(nv.line, LineState::Failed);
         return;
     }

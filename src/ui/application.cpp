@@ -4,6 +4,7 @@
 
 #include "nv/nv_backup_job.h"
 #include "nv/nv_restore_job.h"
+#include "upgrade/cut_run.h"
 #include "upgrade/repair_job.h"
 
 namespace varnholt {
@@ -25,6 +26,7 @@ Application::Application(Clock& clock, Registry& registry, SerialDeviceFactory& 
                confirmIdentity_} {
     Workbench& bench = doc_->Bench();
     bench.RegisterJob(LineOperation::Upgrade, UpgradeJob(upgrade_));
+    bench.SetCutRunNotice(CutRunNotice);
     bench.RegisterJob(LineOperation::Repair, RepairJob(upgrade_));
     bench.RegisterJob(LineOperation::BackupNv, NvBackupJob(nvFiles_));
     bench.RegisterJob(LineOperation::RestoreNv,

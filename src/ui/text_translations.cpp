@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "worker/modem_stage.h"
+
 namespace varnholt {
 namespace {
 
@@ -16,6 +18,8 @@ struct CatalogueEntry {
 };
 
 constexpr CatalogueEntry kCatalogue[] = {
+    {kNeedsRestoreText.data(), kNeedsRestoreText.data(),
+     "The modem's NV items must be restored – press START"},
     {"Data端口不能为 0 !", "DATA-porten får inte vara 0!", "The DATA port must not be 0!"},
     {"进入Secondbootloaderheader模式失败!", "Kunde inte gå över till läget Secondbootloaderheader!",
      "Could not enter the Secondbootloaderheader mode!"},
@@ -159,7 +163,8 @@ std::optional<std::string> TranslationOf(const std::string& text, TextLanguage l
 std::string WithTranslation(const std::string& text, TextLanguage language,
                             const std::string& between) {
     const std::optional<std::string> translation = TranslationOf(text, language);
-    return translation ? text + between + "(" + *translation + ")" : text;
+    // A Swedish text is in the catalogue for its English translation only.
+    return translation && *translation != text ? text + between + "(" + *translation + ")" : text;
 }
 
 std::string WindowBoxText(const std::string& text) {

@@ -279,8 +279,9 @@ void CVarnholtView::ShowPhoneText(int line) {
         return;
     }
     if (ShowsModem(text)) {
+        // A modem that needs repair or its restore says so in its phone text.
         ShowStatusText(0, context.GetPhoneState() == PhoneState::NeedsRepair
-                              ? std::string(kNeedsRepairText)
+                              ? text
                               : "Ready,Now press the button DOWNLOAD to start the update");
         EnableUnlessBusy(kStartButton, context, -1);
     } else {

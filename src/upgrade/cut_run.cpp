@@ -5,6 +5,7 @@
 #include "worker/line_context.h"
 #include "worker/line_record.h"
 #include "worker/line_status.h"
+#include "worker/modem_stage.h"
 #include "worker/workbench.h"
 
 namespace varnholt {
@@ -61,13 +62,13 @@ std::vector<std::string> JournalPaths(LineContext& context) {
     return paths;
 }
 
-std::vector<FoundJournal> ReadJournals(LineContext& context) {
+std::vector<FoundJournal> ReadJournals(LineContext& context, bool quiet) {
     std::vector<FoundJournal> found;
     for (const std::string& path : JournalPaths(context)) {
         JournalFile file = ReadJournalFile(path);
         if (file.journal) {
             found.push_back({path, std::move(*file.journal)});
-        } else if (!file.problem.empty()) {
+        } else if (!file.problem.empty() && !quiet) {
             LogStatus(context, "The upgrade journal " + path + " is ignored: " + file.problem);
         }
     }
@@ -96,6 +97,17 @@ std::optional<FoundJournal> FindCutRun(LineContext& context, const ModemKey& key
                                       "from ") +
                                found.journal.backupPath);
         return std::move(found);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> CutRunNotice(LineContext& context) {
+    const ModemKey key = KeyOfLineModem(context, true);
+    for (const FoundJournal& found : ReadJournals(context, true)) {
+        if (CutMidUpgrade(found.journal) && JournalOfModem(found.journal, key)) {
+            return std::string(ImagesKnownWritten(found.journal) ? kNeedsRestoreText
+                                                                 : kNeedsRepairText);
+        }
     }
     return std::nullopt;
 }

@@ -27,9 +27,9 @@ struct FoundJournal {
 // The journal files of every line, each once (lines may share an NV folder).
 std::vector<std::string> JournalPaths(LineContext& context);
 
-// Every journal the line can read. One that cannot be trusted is named in the line's log with
-// why, and left out.
-std::vector<FoundJournal> ReadJournals(LineContext& context);
+// Every journal the line can read. One that cannot be trusted is left out, and named in the
+// line's log with why unless `quiet`.
+std::vector<FoundJournal> ReadJournals(LineContext& context, bool quiet = false);
 
 // Whether the journal is this modem's: by its ESN where both sides know it, else by its place.
 bool JournalOfModem(const UpgradeJournal& journal, const ModemKey& key);
@@ -37,6 +37,11 @@ bool JournalOfModem(const UpgradeJournal& journal, const ModemKey& key);
 // The journal of an upgrade of this modem cut off between its EFS erase and the end of its
 // restore: the rerun takes no backup and does what is left. The line's log says why.
 std::optional<FoundJournal> FindCutRun(LineContext& context, const ModemKey& key);
+
+// What the line shows before START for a modem that answers DIAG and whose last upgrade was
+// cut off mid-way: the repair text, or the restore text when only the restore is left. Reads
+// the journals quietly: START names the ones it ignores.
+std::optional<std::string> CutRunNotice(LineContext& context);
 
 // The key of the modem on the line, as its line holds it: its USB place, and the ESN it last
 // answered with when it answers DIAG now (asked nothing more).

@@ -20,6 +20,9 @@ enum class StageAsk { Patient, Brief };
 
 // The phone text and status of a line whose modem was seen stuck half-way through an upgrade.
 inline constexpr std::string_view kNeedsRepairText = "Modemet behöver repareras – tryck START";
+// The same for a modem that runs its new firmware and waits only for its NV items.
+inline constexpr std::string_view kNeedsRestoreText =
+    "Modemets NV-data behöver återställas – tryck START";
 
 // Which state the modem on the line's open DIAG port answers in, asked in that order; nothing
 // when it answers none. A modem that answers DIAG also gets its phone state and text.

@@ -27,7 +27,10 @@ bool ProbeRound(LineContext& context) {
             text = AskPhoneText(context);
         }
     }
-    if (text) {
+    if (std::optional<std::string> cut =
+            text ? context.Bench().CutRunText(context) : std::nullopt) {
+        context.SetPhone(PhoneState::NeedsRepair, *cut);
+    } else if (text) {
         context.SetPhone(PhoneState::Answered, *text);
     } else if (portOpen && ProbeStuckModem(context, StageAsk::Brief)) {
         // Only a modem silent to DIAG is asked: a healthy one's round costs nothing more.

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -62,6 +63,14 @@ class Workbench {
 
     // Replaces the job of an operation. Repair is registered from the start.
     void RegisterJob(LineOperation operation, LineJob job);
+    // What a search round shows for a modem that answers DIAG but whose last upgrade was cut
+    // off, so that its START takes that run up (as the repair); nothing for any other modem.
+    // Set before the search threads start.
+    using CutRunNotice = std::function<std::optional<std::string>(LineContext&)>;
+    void SetCutRunNotice(CutRunNotice notice) { cutRunNotice_ = std::move(notice); }
+    std::optional<std::string> CutRunText(LineContext& context) {
+        return cutRunNotice_ ? cutRunNotice_(context) : std::nullopt;
+    }
 
     // Starts the job of the line's operation (the repair instead of the upgrade when the line's
     // modem was seen stuck in download mode or the flash programmer): Ready, the job's check,
@@ -125,6 +134,7 @@ class Workbench {
     std::vector<std::unique_ptr<PausableThread>> retiredSearches_;
     ReplugThread* replug_ = nullptr;
     RunWatcher* watcher_ = nullptr;
+    CutRunNotice cutRunNotice_;
 };
 
 }  // namespace varnholt

@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <string>
 
+#include "nv/file_bytes.h"
+#include "nv/nv_backup_job.h"
 #include "sim/fault.h"
 #include "support/upgrade_verdict.h"
+#include "upgrade/cut_run.h"
 #include "upgrade/repair_job.h"
 #include "upgrade/upgrade_journal.h"
 #include "upgrade_job_fixture.h"
@@ -53,8 +56,10 @@ class UpgradeRerunTest : public UpgradeJobFixture {
         ASSERT_TRUE(FindModemPorts(Line()));
         ASSERT_TRUE(OpenDiagPort(Line(), Line().DiagPort()));
         if (ProbeModem(Line())) {
+            notice_ = CutRunNotice(Line()).value_or("none");
             Run();
         } else {
+            notice_ = "stuck";
             RunRepairJob(Line(), services_);
         }
     }
@@ -75,12 +80,19 @@ class UpgradeRerunTest : public UpgradeJobFixture {
     }
 
     size_t requestsBefore_ = 0;
+    // What the line showed before the rerun's START: the cut run's notice, "none" for a modem
+    // that answered DIAG without one, "stuck" for one that did not answer DIAG.
+    std::string notice_;
 };
+
+const std::string kRepair(kNeedsRepairText);
+const std::string kRestore(kNeedsRestoreText);
 
 struct CutCase {
     const char* name;
     const char* cutAt;  // the status text at which the run is cut
     JournalPhase journaled;
+    std::string notice;
     bool backupTaken;  // the rerun reads the modem's items for a backup of its own
 };
 
@@ -99,21 +111,25 @@ TEST_P(UpgradeCutTest, OneRerunBringsTheModemBackWithItsOwnItems) {
     Rerun();
 
     ExpectModemBackWhole();
+    EXPECT_EQ(notice_, c.notice);
     // An erased modem's items are not read: that walk takes minutes on a real one.
     EXPECT_EQ(RerunRequests(RequestKind::NvRead) > 100, c.backupTaken);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Phases, UpgradeCutTest,
-    testing::Values(
-        CutCase{"BeforeTheEfsErase", "Erase EFS...", JournalPhase::DownloadModeEntered, false},
-        CutCase{"DuringTheModemSoftware", "Download software...", JournalPhase::EfsErased, false},
-        CutCase{"BeforeThePostFlashRestart", "Restarting...", JournalPhase::ImagesWritten, false},
-        CutCase{"BetweenTheRestartAndTheRestore", "Reset success...", JournalPhase::Restarted,
-                false},
-        CutCase{"DuringTheRestore", "Restore NV items ID = 2552", JournalPhase::RestoreBegun,
-                false},
-        CutCase{"InTheClosingSwitches", "Close down mode", JournalPhase::RestoreComplete, true}),
+    testing::Values(CutCase{"BeforeTheEfsErase", "Erase EFS...", JournalPhase::DownloadModeEntered,
+                            "stuck", false},
+                    CutCase{"DuringTheModemSoftware", "Download software...",
+                            JournalPhase::EfsErased, "stuck", false},
+                    CutCase{"BeforeThePostFlashRestart", "Restarting...",
+                            JournalPhase::ImagesWritten, "stuck", false},
+                    CutCase{"BetweenTheRestartAndTheRestore", "Reset success...",
+                            JournalPhase::Restarted, kRestore, false},
+                    CutCase{"DuringTheRestore", "Restore NV items ID = 2552",
+                            JournalPhase::RestoreBegun, kRestore, false},
+                    CutCase{"InTheClosingSwitches", "Close down mode",
+                            JournalPhase::RestoreComplete, "none", true}),
     [](const testing::TestParamInfo<CutCase>& info) { return info.param.name; });
 
 // The restore refused until the run gives up: the modem runs the new firmware with item 22
@@ -133,6 +149,7 @@ TEST_F(UpgradeRerunTest, ARestoreThatFailedIsDoneAgainFromTheJournaledBackup) {
     Rerun();
 
     ExpectModemBackWhole();
+    EXPECT_EQ(notice_, kRestore);
     EXPECT_EQ(exit_.exits, std::vector<int>{kExitUpgraded});
     EXPECT_LT(RerunRequests(RequestKind::NvRead), 10u);
 }
@@ -153,7 +170,33 @@ TEST_F(UpgradeRerunTest, AProgrammingFailureAfterTheEraseIsTakenUpByTheRerun) {
     Rerun();
 
     ExpectModemBackWhole();
+    EXPECT_EQ(notice_, kRepair);
     EXPECT_LT(RerunRequests(RequestKind::NvRead), 10u);
+}
+
+// The operator takes a backup of the cut-off modem before pressing START: the backup of its
+// erased items must not replace the only good copy of them.
+TEST_F(UpgradeRerunTest, NoBackupOfAModemCutOffMidUpgradeReplacesItsBackup) {
+    PlugInReady();
+    RunCutAt("Reset success...");
+    Line().Wait(60000);
+    Line().SetBusy(true);
+    ASSERT_TRUE(FindModemPorts(Line()));
+    ASSERT_TRUE(OpenDiagPort(Line(), Line().DiagPort()));
+    ASSERT_TRUE(ProbeModem(Line()));
+    const std::string backup = RecordText(Line().Record().nvBackupFilePath);
+    const std::vector<uint8_t> good = ReadBytes(backup);
+
+    NvBackupJob(nvFiles_).run(Line());
+
+    EXPECT_EQ(ReadBytes(backup), good);
+    const auto& ends = view_.finished_;
+    ASSERT_FALSE(ends.empty());
+    EXPECT_EQ(ends.back().text.rfind("The upgrade of this modem was cut off mid-way", 0), 0u)
+        << ends.back().text;
+
+    Rerun();
+    ExpectModemBackWhole();
 }
 
 TEST_F(UpgradeRerunTest, ACleanEndClosesTheJournal) {
