@@ -4,6 +4,7 @@
 
 #include "nv/nv_line.h"
 #include "nv/nv_restore.h"
+#include "upgrade/cut_run.h"
 #include "worker/workbench.h"
 
 namespace varnholt {
@@ -29,6 +30,7 @@ void Run(LineContext& context, NvBackupFileStore& files, NvRestoreMode mode,
                 !RestoreNvItems(nv, nv.record.nvBackupFilePath, mode)) {
                 return Fail(nv, "重载NV区参数失败");
             }
+            CloseRestoredCutRun(context, nv.record.nvBackupFilePath);
             break;
         case NvRestoreMode::DefaultFile: {
             nv.Log("装载缺省NV区");

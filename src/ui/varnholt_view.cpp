@@ -280,7 +280,7 @@ void CVarnholtView::ShowPhoneText(int line) {
     }
     if (ShowsModem(text)) {
         // A modem that needs repair or its restore says so in its phone text.
-        ShowStatusText(0, context.GetPhoneState() == PhoneState::NeedsRepair
+        ShowStatusText(0, IsStartNotice(text)
                               ? text
                               : "Ready,Now press the button DOWNLOAD to start the update");
         EnableUnlessBusy(kStartButton, context, -1);

@@ -101,6 +101,20 @@ std::optional<FoundJournal> FindCutRun(LineContext& context, const ModemKey& key
     return std::nullopt;
 }
 
+void CloseRestoredCutRun(LineContext& context, const std::string& backupPath) {
+    const ModemKey key = KeyOfLineModem(context, true);
+    for (FoundJournal& found : ReadJournals(context, true)) {
+        if (CutMidUpgrade(found.journal) && ImagesKnownWritten(found.journal) &&
+            found.journal.backupPath == backupPath && JournalOfModem(found.journal, key)) {
+            found.journal.phase = JournalPhase::Closed;
+            const std::string failure = WriteJournalFile(found.path, found.journal);
+            LogStatus(context, "The upgrade journal " + found.path +
+                                   (failure.empty() ? " is closed: the cut run's NV restore is done"
+                                                    : " could not be closed: " + failure));
+        }
+    }
+}
+
 std::optional<std::string> CutRunNotice(LineContext& context) {
     const ModemKey key = KeyOfLineModem(context, true);
     for (const FoundJournal& found : ReadJournals(context, true)) {

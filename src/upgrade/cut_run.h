@@ -38,6 +38,10 @@ bool JournalOfModem(const UpgradeJournal& journal, const ModemKey& key);
 // restore: the rerun takes no backup and does what is left. The line's log says why.
 std::optional<FoundJournal> FindCutRun(LineContext& context, const ModemKey& key);
 
+// After a restore of `backupPath` into the line's modem: a cut run of that modem that waited only
+// for this restore is closed, so that its backups are no longer refused.
+void CloseRestoredCutRun(LineContext& context, const std::string& backupPath);
+
 // What the line shows before START for a modem that answers DIAG and whose last upgrade was
 // cut off mid-way: the repair text, or the restore text when only the restore is left. Reads
 // the journals quietly: START names the ones it ignores.

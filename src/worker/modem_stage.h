@@ -23,6 +23,10 @@ inline constexpr std::string_view kNeedsRepairText = "Modemet behöver repareras
 // The same for a modem that runs its new firmware and waits only for its NV items.
 inline constexpr std::string_view kNeedsRestoreText =
     "Modemets NV-data behöver återställas – tryck START";
+// Whether a phone text tells what START will do rather than the modem's version.
+inline bool IsStartNotice(std::string_view text) {
+    return text == kNeedsRepairText || text == kNeedsRestoreText;
+}
 
 // Which state the modem on the line's open DIAG port answers in, asked in that order; nothing
 // when it answers none. A modem that answers DIAG also gets its phone state and text.

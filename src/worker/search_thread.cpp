@@ -29,7 +29,8 @@ bool ProbeRound(LineContext& context) {
     }
     if (std::optional<std::string> cut =
             text ? context.Bench().CutRunText(context) : std::nullopt) {
-        context.SetPhone(PhoneState::NeedsRepair, *cut);
+        // It answers: every operation stays open to it, and the upgrade takes the run up.
+        context.SetPhone(PhoneState::Answered, *cut);
     } else if (text) {
         context.SetPhone(PhoneState::Answered, *text);
     } else if (portOpen && ProbeStuckModem(context, StageAsk::Brief)) {

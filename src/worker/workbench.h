@@ -63,8 +63,8 @@ class Workbench {
 
     // Replaces the job of an operation. Repair is registered from the start.
     void RegisterJob(LineOperation operation, LineJob job);
-    // What a search round shows for a modem that answers DIAG but whose last upgrade was cut
-    // off, so that its START takes that run up (as the repair); nothing for any other modem.
+    // What a search round shows instead of the version of a modem that answers DIAG but whose
+    // last upgrade was cut off (the upgrade's START takes that run up); nothing for any other.
     // Set before the search threads start.
     using CutRunNotice = std::function<std::optional<std::string>(LineContext&)>;
     void SetCutRunNotice(CutRunNotice notice) { cutRunNotice_ = std::move(notice); }

@@ -347,10 +347,11 @@ TEST_F(FaultMatrix, ToolKilledDuringTheRestoreRestoresEveryItemInTheNextRun) {
     EXPECT_EQ(ReadBytes(rig_.NvFile()), backup);
     EXPECT_TRUE(rig_.TemporaryFiles().empty());
 
-    // The modem runs the new firmware with the items after the cut erased. The next upgrade
-    // backs it up again: those items come from the earlier backup, not as not active.
+    // The modem runs the new firmware with the items after the cut erased. The next run reads
+    // the journal: no backup of the erased items, only the restore of this one.
     ExpectNextRunWorks(kUpgradeLimit + 120s);
-    EXPECT_TRUE(rig_.ToolShows("read as not active that the earlier backup of this modem", 1s));
+    EXPECT_TRUE(rig_.ToolShows("was cut off during its NV restore", 1s));
+    EXPECT_EQ(ReadBytes(rig_.NvFile()), backup);
     // What the modem holds now, read back by a backup job.
     ASSERT_EQ(rig_.Run("backup", 120s), 0);
     EXPECT_EQ(DifferingItems(ReadBytes(rig_.NvFile()), backup), std::vector<uint16_t>{});

@@ -7,6 +7,7 @@
 
 #include "nv/file_bytes.h"
 #include "nv/nv_backup_job.h"
+#include "nv/nv_restore_job.h"
 #include "sim/fault.h"
 #include "support/upgrade_verdict.h"
 #include "upgrade/cut_run.h"
@@ -197,6 +198,24 @@ TEST_F(UpgradeRerunTest, NoBackupOfAModemCutOffMidUpgradeReplacesItsBackup) {
 
     Rerun();
     ExpectModemBackWhole();
+}
+
+// The operator's own restore of the journaled backup does what the cut run left: its journal is
+// closed, and the modem can be backed up again.
+TEST_F(UpgradeRerunTest, ARestoreJobOfTheJournaledBackupClosesTheCutRun) {
+    PlugInReady();
+    RunCutAt("Reset success...");
+    Line().Wait(60000);
+    ASSERT_TRUE(FindModemPorts(Line()));
+    ASSERT_TRUE(OpenDiagPort(Line(), Line().DiagPort()));
+    ASSERT_TRUE(ProbeModem(Line()));
+
+    NvRestoreJob(
+        nvFiles_, [this] { return mode_; }, confirmIdentity_)
+        .run(Line());
+
+    EXPECT_EQ(Phase(), JournalPhase::Closed);
+    EXPECT_TRUE(UpgradedKeepingItsNvItems(Modem().Report()));
 }
 
 TEST_F(UpgradeRerunTest, ACleanEndClosesTheJournal) {
