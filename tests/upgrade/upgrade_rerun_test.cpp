@@ -47,16 +47,21 @@ class UpgradeRerunTest : public UpgradeJobFixture {
         view_.onLog = nullptr;
     }
 
-    // The operator's next START, once the modem has settled: the upgrade for a modem that
-    // answers DIAG, the repair for one stuck in download mode or the programmer.
-    void Rerun() {
+    // The modem settled after the cut and found again; whether it answers DIAG.
+    bool ComeBack() {
         Line().Wait(60000);
         Line().SetBusy(true);
+        EXPECT_TRUE(FindModemPorts(Line()));
+        EXPECT_TRUE(OpenDiagPort(Line(), Line().DiagPort()));
+        return ProbeModem(Line());
+    }
+
+    // The operator's next START: the upgrade for a modem that answers DIAG, the repair for one
+    // stuck in download mode or the programmer.
+    void Rerun() {
         view_.finished_.clear();
         requestsBefore_ = Modem().Report().requests.size();
-        ASSERT_TRUE(FindModemPorts(Line()));
-        ASSERT_TRUE(OpenDiagPort(Line(), Line().DiagPort()));
-        if (ProbeModem(Line())) {
+        if (ComeBack()) {
             notice_ = CutRunNotice(Line()).value_or("none");
             Run();
         } else {
@@ -180,11 +185,7 @@ TEST_F(UpgradeRerunTest, AProgrammingFailureAfterTheEraseIsTakenUpByTheRerun) {
 TEST_F(UpgradeRerunTest, NoBackupOfAModemCutOffMidUpgradeReplacesItsBackup) {
     PlugInReady();
     RunCutAt("Reset success...");
-    Line().Wait(60000);
-    Line().SetBusy(true);
-    ASSERT_TRUE(FindModemPorts(Line()));
-    ASSERT_TRUE(OpenDiagPort(Line(), Line().DiagPort()));
-    ASSERT_TRUE(ProbeModem(Line()));
+    ASSERT_TRUE(ComeBack());
     const std::string backup = RecordText(Line().Record().nvBackupFilePath);
     const std::vector<uint8_t> good = ReadBytes(backup);
 
@@ -205,10 +206,7 @@ TEST_F(UpgradeRerunTest, NoBackupOfAModemCutOffMidUpgradeReplacesItsBackup) {
 TEST_F(UpgradeRerunTest, ARestoreJobOfTheJournaledBackupClosesTheCutRun) {
     PlugInReady();
     RunCutAt("Reset success...");
-    Line().Wait(60000);
-    ASSERT_TRUE(FindModemPorts(Line()));
-    ASSERT_TRUE(OpenDiagPort(Line(), Line().DiagPort()));
-    ASSERT_TRUE(ProbeModem(Line()));
+    ASSERT_TRUE(ComeBack());
 
     NvRestoreJob(
         nvFiles_, [this] { return mode_; }, confirmIdentity_)
