@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <iterator>
 #include <span>
 #include <sstream>
@@ -51,13 +51,16 @@ void WriteWhole(const fs::path& file, std::string_view text) {
 
 // As a flash takes a block: over the bytes that were there.
 void WriteInPlace(const fs::path& file, size_t at, std::span<const uint8_t> bytes) {
-    std::FILE* out = std::fopen(file.c_str(), "r+b");
-    if (out == nullptr) {
+    // A stream opened from the path itself, so that Windows takes its wide name as it is.
+    std::fstream out(file, std::ios::in | std::ios::out | std::ios::binary);
+    if (!out) {
         Fail("cannot open", file);
     }
-    const bool written = std::fseek(out, static_cast<long>(at), SEEK_SET) == 0 &&
-                         std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-    if (std::fclose(out) != 0 || !written) {
+    out.seekp(static_cast<std::streamoff>(at));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) {
         Fail("cannot write", file);
     }
 }
@@ -328,7 +331,8 @@ void ModemMemoryFolder::Keep(const ModemMemory& memory) {
         keptText_ = std::move(text);
     }
     if (!memory.open && kept_->open) {
-        std::remove(openFile.c_str());
+        std::error_code ignored;  // a file already gone is what was wanted
+        fs::remove(openFile, ignored);
         kept_->open.reset();
     }
 }
