@@ -190,11 +190,12 @@ class FaultRig {
         return true;
     }
 
-    // Every file the case wrote: outputs of both programs, ActionLogs, backups.
+    // Every file the case wrote: outputs of both programs, ActionLogs, backups. Not the
+    // simulator's report, whose request times in milliseconds can spell the code by chance.
     std::string EverythingWritten() const {
         std::string all;
         for (const auto& entry : fs::recursive_directory_iterator(temp_.Path())) {
-            if (entry.is_regular_file()) {
+            if (entry.is_regular_file() && entry.path() != Report()) {
                 all += ReadWholeFile(entry.path());
             }
         }
