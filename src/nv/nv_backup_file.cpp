@@ -205,12 +205,14 @@ void NvBackupFileStore::WriteWhole(const fs::path& target, const std::vector<uin
         Throw(target, code);
     }
     Fill(file, target, bytes);
-    if (written) {
-        // Only the listing's order depends on it: a file system that keeps no times is no fault.
-        std::error_code ignored;
-        fs::last_write_time(file.TemporaryPath(), *written, ignored);
-    }
     Commit(file, target);
+    if (written) {
+        // Set once the file is in place: Windows refuses it on the temporary file, which the
+        // write holds exclusively. Only the listing's order depends on it: a file system that
+        // keeps no times is no fault.
+        std::error_code ignored;
+        fs::last_write_time(target, *written, ignored);
+    }
 }
 
 fs::path NvBackupFileStore::DatedCopyPath(const fs::path& path, const std::string& modem) {

@@ -305,14 +305,15 @@ TEST(ModemMemoryFolderTest, RefusesADamagedMemory) {
         {"varnholt-sim modem memory 1\nrestarts many\n", "line 2: \"many\" is no number"},
         {"varnholt-sim modem memory 1\nflash half\n", "line 2: the flash is neither"},
         {"varnholt-sim modem memory 1\nimage ../escape closed 0\n", "line 2: not an image"},
-        {"varnholt-sim modem memory 1\nimage amss.mbn closed 0\n", "flash/amss.mbn is damaged"},
+        {"varnholt-sim modem memory 1\nimage amss.mbn closed 0\n", "amss.mbn is damaged (missing)"},
         {"varnholt-sim modem memory 1\nopen 5 9-3\n", "line 2: \"9-3\" is no range"},
         {"varnholt-sim modem memory 1\nwarranty void\n", "\"warranty\" is nothing a modem"},
         {"varnholt-sim modem memory 1\n", "nv is damaged (missing)"},
     };
     for (const auto& [text, problem] : cases) {
         TempFolder folder;
-        std::ofstream(folder.Path() / "memory.txt") << text;
+        // Binary, as the simulator writes it: no line end turned into CR LF on Windows.
+        std::ofstream(folder.Path() / "memory.txt", std::ios::binary) << text;
         try {
             ModemMemoryFolder(folder.Path()).Load();
             ADD_FAILURE() << "taken: " << text;
