@@ -26,7 +26,7 @@ std::string ListDeparture(const InspectedNvFile& file) {
 
 size_t ImeiItemsRead(const InspectedNvFile& file) {
     size_t count = 0;
-    for (size_t i = 0; i < file.WalkedCount(); ++i) {
+    for (size_t i = 0, walked = file.WalkedCount(); i < walked; ++i) {
         const NvItemRecord& record = (*file.records)[i];
         count += record.status == NV_DONE_S && (record.item == 550 || record.item == 4051);
     }

@@ -20,7 +20,7 @@ struct Entry {
 std::vector<Entry> Entries(const InspectedNvFile& file) {
     std::vector<Entry> entries;
     std::map<uint16_t, int> seen;
-    for (size_t i = 0; i < file.WalkedCount(); ++i) {
+    for (size_t i = 0, walked = file.WalkedCount(); i < walked; ++i) {
         const uint16_t item = (*file.records)[i].item;
         entries.push_back({{item, seen[item]++}, i});
     }

@@ -25,7 +25,7 @@ void ShowText(const InspectedNvFile& file, std::ostream& out) {
         << "End marker: " << EndMarkerText(file) << "\n"
         << "Length: " << file.length << " bytes, right\n"
         << "position  item  status         data (trailing zero bytes left out)\n";
-    for (size_t i = 0; i < file.WalkedCount(); ++i) {
+    for (size_t i = 0, walked = file.WalkedCount(); i < walked; ++i) {
         const NvItemRecord& record = (*file.records)[i];
         char head[64];
         std::snprintf(head, sizeof head, "%8zu  %4u  %-13s  ", i, record.item,
@@ -52,7 +52,7 @@ void ShowJson(const InspectedNvFile& file, std::ostream& out) {
         << "  \"failed\": " << counts.failed << ",\n"
         << "  \"endMarker\": " << (end ? std::to_string(*end) : "null") << ",\n"
         << "  \"records\": [";
-    for (size_t i = 0; i < file.WalkedCount(); ++i) {
+    for (size_t i = 0, walked = file.WalkedCount(); i < walked; ++i) {
         const NvItemRecord& record = (*file.records)[i];
         out << (i == 0 ? "\n" : ",\n") << "    {\"position\": " << i
             << ", \"item\": " << record.item << ", \"status\": " << record.status

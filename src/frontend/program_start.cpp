@@ -7,6 +7,7 @@
 
 #include "frontend/line_operation_options.h"
 #include "link/pacing.h"
+#include "nv/dated_copy_limit.h"
 #include "platform/folder_setting_notices.h"
 #include "platform/host_name.h"
 #include "platform/utf8_path.h"
@@ -23,6 +24,11 @@ bool ReadProgramSettings(ProgramSettings& settings, std::string& reason) {
     // The links take the pacing from the environment themselves; a wrong value stops here.
     Pacing pacing;
     if (!PacingFromEnvironment(pacing, reason)) {
+        return false;
+    }
+    // The NV backup store takes the number of copies from the environment; likewise.
+    int keptCopies = 0;
+    if (!KeptNvCopiesFromSetting(std::getenv("VARNHOLT_NV_COPIES"), keptCopies, reason)) {
         return false;
     }
     const std::optional<uint16_t> vendorId =

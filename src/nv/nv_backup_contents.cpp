@@ -123,7 +123,7 @@ InspectedNvFile InspectNvFile(NvBackupFileStore& store, const std::string& pathT
 
 NvRecordCounts CountRecords(const InspectedNvFile& file) {
     NvRecordCounts counts;
-    for (size_t i = 0; i < file.WalkedCount(); ++i) {
+    for (size_t i = 0, walked = file.WalkedCount(); i < walked; ++i) {
         const uint16_t status = (*file.records)[i].status;
         if (status == NV_DONE_S) {
             ++counts.read;

@@ -21,7 +21,8 @@ struct InspectedNvFile {
 
     // Position of the record that ends the walk, or nothing when the walk runs to the last.
     std::optional<size_t> EndPosition() const;
-    // The records a backup or restore walks: those in front of the end.
+    // The records a backup or restore walks: those in front of the end. Found by a walk of its
+    // own, so a loop over them takes it once.
     size_t WalkedCount() const;
     NvIdentity Identity() const { return IdentityOfRecords(*records); }
 };

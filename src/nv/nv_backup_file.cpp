@@ -232,14 +232,18 @@ void NvBackupFileStore::KeepEarlierBackup(const fs::path& path) {
     DecodeNvBackupRecords(earlier->data(), *records);
     const std::string modem = IdentityNamePart(IdentityOfRecords(*records));
     const fs::file_time_type written = fs::last_write_time(path, code);
+    fs::path copy;
     if (code) {
-        WriteWhole(DatedCopyPath(path, modem), *earlier);
-        return;
+        copy = DatedCopyPath(path, modem);
+        WriteWhole(copy, *earlier);
+    } else {
+        const LocalTime taken =
+            localTime_.At(std::chrono::time_point_cast<std::chrono::system_clock::duration>(
+                std::chrono::file_clock::to_sys(written)));
+        copy = FreeName(KeptBackupPath(path, modem, taken));
+        WriteWhole(copy, *earlier, written);
     }
-    const LocalTime taken =
-        localTime_.At(std::chrono::time_point_cast<std::chrono::system_clock::duration>(
-            std::chrono::file_clock::to_sys(written)));
-    WriteWhole(FreeName(KeptBackupPath(path, modem, taken)), *earlier, written);
+    RemoveSurplusDatedCopies(path, copy, keptCopies_);
 }
 
 std::string NvBackupFileStore::KeepIncomplete(const std::string& pathText,

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "nv/dated_copy_limit.h"
 #include "nv/nv_item_record.h"
 #include "platform/bounded_read.h"
 #include "platform/local_time.h"
@@ -32,10 +33,13 @@ std::filesystem::path KeptBackupPath(const std::filesystem::path& path, const st
 // Reads and writes NV backup files. Errors are thrown as FileException naming the file the caller
 // gave. A backup is never lost: a new one is complete and flushed to the disk before it replaces
 // the old, and the old is kept under a dated name first, the same way. That name and the copy's
-// file time are those of the old backup, when it was taken, not when it was replaced.
+// file time are those of the old backup, when it was taken, not when it was replaced. Of those
+// dated copies the newest `keptCopies` stay; older ones go as each new one is made.
 class NvBackupFileStore {
   public:
-    explicit NvBackupFileStore(LocalTimeSource& localTime) : localTime_(localTime) {}
+    explicit NvBackupFileStore(LocalTimeSource& localTime,
+                               int keptCopies = KeptNvCopiesFromEnvironment())
+        : localTime_(localTime), keptCopies_(keptCopies) {}
     virtual ~NvBackupFileStore() = default;
 
     // False when the file's length is not that of a backup file; records are then unchanged.
@@ -66,6 +70,7 @@ class NvBackupFileStore {
     void KeepEarlierBackup(const std::filesystem::path& path);
 
     LocalTimeSource& localTime_;
+    const int keptCopies_;
 };
 
 }  // namespace varnholt

@@ -16,6 +16,8 @@ void AddTerminalOptions(CLI::App& app, TerminalOptions& options) {
         "VARNHOLT_DIAG_INTERFACE and VARNHOLT_AT_INTERFACE (Linux: the USB interface numbers of "
         "the modem's DIAG and AT ports in hex, as -ifNN- in /dev/serial/by-id, default 00 and "
         "01; a modem without a port on one of them has its first two ports taken in order), "
+        "VARNHOLT_NV_COPIES (how many dated copies of a line's NV backup are kept beside it, "
+        "the oldest removed first, default 10), "
         "VARNHOLT_RECORDS_URL (Linux: a PostgreSQL URL that every run's record is also sent "
         "to).\n"
         "varnholt records --help: the record of every run; varnholt nv --help: the NV backups.");

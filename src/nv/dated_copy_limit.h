@@ -1,0 +1,33 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace varnholt {
+
+// How many dated copies of a line's backup are kept beside it, unless VARNHOLT_NV_COPIES says
+// otherwise: a station that upgrades all day would otherwise fill its disk with them.
+constexpr int kDefaultKeptNvCopies = 10;
+constexpr int kMostKeptNvCopies = 1000000;
+
+// The number a setting gives: the default when it is unset or empty; false with the reason when
+// it is no whole number from 1 to kMostKeptNvCopies.
+bool KeptNvCopiesFromSetting(const char* text, int& copies, std::string& reason);
+// VARNHOLT_NV_COPIES, or the default where it is wrong (the program refuses to start on that).
+int KeptNvCopiesFromEnvironment();
+
+// Whether `name` is one that the backup at `backup` gets for a dated copy of it:
+// "<stem>-[<IMEI or esnHEX>-]YYYYMMDD-HHMMSS[-N]<extension>". A copy marked incomplete is not.
+bool IsDatedCopyName(const std::filesystem::path& backup, const std::string& name);
+
+// The regular files beside `backup` with dated copy names (never a link), oldest first, beyond
+// the newest `kept`; `spared` counts among those kept whatever its date says.
+std::vector<std::filesystem::path> SurplusDatedCopies(const std::filesystem::path& backup,
+                                                      const std::filesystem::path& spared,
+                                                      int kept);
+// Removes the surplus copies. One that cannot be removed stays, to be tried with the next copy.
+void RemoveSurplusDatedCopies(const std::filesystem::path& backup,
+                              const std::filesystem::path& spared, int kept);
+
+}  // namespace varnholt
