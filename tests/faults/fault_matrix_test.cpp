@@ -538,6 +538,14 @@ std::string ReportLine(const std::string& report, const std::string& begin) {
     return at == std::string::npos ? "" : report.substr(at + 1, report.find('\n', at + 1) - at - 1);
 }
 
+void ExpectEveryImageWhole(const std::string& report) {
+    for (const char* file : kImageFiles) {
+        const std::string line = ReportLine(report, "flashed " + std::string(file) + " ");
+        EXPECT_TRUE(line.ends_with(" closed matches"))
+            << file << ": " << (line.empty() ? "never flashed" : line);
+    }
+}
+
 class Recoverability : public FaultMatrix, public testing::WithParamInterface<CutCase> {
   protected:
     bool Reached(const CutCase& cutCase) {
@@ -562,7 +570,15 @@ TEST_P(Recoverability, OnePlainRunBringsTheModemBackWhole) {
                                 : std::vector<std::string>{});
     rig_.StartTool(true);
     if (cutCase.cut == Cut::None) {
-        EXPECT_NE(rig_.Tool().Wait(kUpgradeLimit), -2) << "the faulted upgrade ended";
+        // The fault hits this run only: the modem comes back on its memory without it. A run that
+        // ended in success must have left every image whole already.
+        const int code = rig_.Tool().Wait(kUpgradeLimit);
+        EXPECT_NE(code, -2) << "the faulted upgrade ended";
+        ASSERT_EQ(rig_.StopSim(), 0);
+        if (code == 0) {
+            ExpectEveryImageWhole(ReadWholeFile(rig_.Report()));
+        }
+        rig_.StartSim();
     } else {
         ASSERT_TRUE(Reached(cutCase)) << "the upgrade never reached the phase";
         if (cutCase.cut == Cut::Power) {
@@ -579,11 +595,7 @@ TEST_P(Recoverability, OnePlainRunBringsTheModemBackWhole) {
     ASSERT_EQ(rig_.StopSim(), 0);
 
     const std::string report = ReadWholeFile(rig_.Report());
-    for (const char* file : kImageFiles) {
-        const std::string line = ReportLine(report, "flashed " + std::string(file) + " ");
-        EXPECT_TRUE(line.ends_with(" closed matches"))
-            << file << ": " << (line.empty() ? "never flashed" : line);
-    }
+    ExpectEveryImageWhole(report);
     EXPECT_EQ(report.find("\nnv changed "), std::string::npos)
         << "NV items that differ from the modem's own:\n"
         << report.substr(0, report.find("\nrequest "));
@@ -617,6 +629,9 @@ INSTANTIATE_TEST_SUITE_P(
         CutCase{.name = "RestoreOfItemZeroRefused",
                 .cut = Cut::None,
                 .fault = "nvwrite#0@1+12=nvstatus:4"},
+        CutCase{.name = "ProgrammerSilentForFortyBlocks",
+                .cut = Cut::None,
+                .fault = "streamwrite@400+40=silence"},
         CutCase{.name = "ProgrammerFailsAfterTheEfsErase",
                 .cut = Cut::None,
                 .fault = "security@1+3=streamerror:10"}),
