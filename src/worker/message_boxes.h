@@ -10,6 +10,10 @@ enum class BoxIcon : uint32_t { Error = 0x10, Question = 0x20, Warning = 0x30, I
 enum class BoxButtons : uint32_t { Ok = 0, OkCancel = 1, YesNo = 4 };
 enum class BoxAnswer : int32_t { Ok = 1, Cancel = 2, Yes = 6, No = 7 };
 
+// How far down and to the right of the one before it each line's box lies, in pixels, in every
+// window: the boxes of several lines then lie apart.
+constexpr int kLineBoxStep = 28;
+
 // Modal message boxes owned by the main frame. A job shows its own from its thread; the call
 // returns when the operator has answered.
 class MessageBoxes {

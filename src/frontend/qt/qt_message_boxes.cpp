@@ -8,8 +8,6 @@
 namespace varnholt {
 namespace {
 
-constexpr int kLineBoxStep = 28;
-
 QMessageBox::Icon IconOf(BoxIcon icon) {
     switch (icon) {
         case BoxIcon::Error:

@@ -16,8 +16,15 @@ class Win32MessageBoxes : public MessageBoxes {
     void SetOwner(HWND owner) { owner_ = owner; }
     BoxAnswer Show(const std::string& text, const std::string& caption, BoxIcon icon,
                    BoxButtons buttons) override;
+    // Each line's box lies its own step away from where Windows puts it, and a failure box stays
+    // above every other window, so that no success box of another line hides it.
+    BoxAnswer ShowOfLine(int line, const std::string& text, const std::string& caption,
+                         BoxIcon icon, BoxButtons buttons) override;
 
   private:
+    BoxAnswer Open(const std::string& text, const std::string& caption, BoxIcon icon,
+                   BoxButtons buttons, UINT extraStyle);
+
     std::atomic<HWND> owner_ = nullptr;
 };
 
