@@ -66,13 +66,14 @@ class SteadyTime : public LocalTimeSource {
 };
 
 uint64_t PollingFloorMs(const sim::ModemReport& report) {
-    uint64_t floor = 0;
-    for (const sim::SeenRequest& request : report.requests) {
-        const bool nv =
-            request.kind == sim::RequestKind::NvRead || request.kind == sim::RequestKind::NvWrite;
-        floor += 2 * (nv ? kNvPollMs : kPollMs);
+    uint64_t nv = 0;
+    for (const sim::RequestKind kind : {sim::RequestKind::NvRead, sim::RequestKind::NvWrite}) {
+        if (const auto count = report.requestCounts.find(kind);
+            count != report.requestCounts.end()) {
+            nv += count->second;
+        }
     }
-    return floor;
+    return 2 * (nv * kNvPollMs + (report.requestTotal - nv) * kPollMs);
 }
 
 void BackupAndRestore(benchmark::State& state) {

@@ -329,6 +329,11 @@ void SimulatedModem::HandleAtLine(std::string line) {
 SimulatedModem::Exchange SimulatedModem::Begin(PortRole port, const Classified& request,
                                                std::string text) {
     requests_.push_back({now_, port, request.kind, request.argument, std::move(text)});
+    if (requests_.size() > kKeptRequests) {
+        requests_.pop_front();
+    }
+    ++requestTotal_;
+    ++requestCounts_[request.kind];
     return Exchange{faults_.Hit(request.kind, request.item)};
 }
 
@@ -495,7 +500,8 @@ ModemReport SimulatedModem::Report() const {
     return ModemReport{phase_,           memory_.firmware, diag_.number,      at_.number,
                        diag_.present,    at_.present,      memory_.restarts,  offline_,
                        memory_.downMode, memory_.autorun,  memory_.kdiagMode, memory_.flashed,
-                       memory_.nvBefore, memory_.nv,       requests_};
+                       memory_.nvBefore, memory_.nv,       requests_,         requestTotal_,
+                       requestCounts_};
 }
 
 }  // namespace varnholt::sim

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <optional>
@@ -50,8 +51,14 @@ struct ModemReport {
     std::map<std::string, FlashedImage> flashed;  // by image set file name
     NvStore nvBefore;
     NvStore nvNow;
-    std::vector<SeenRequest> requests;
+    // The last requests, oldest first: a simulator that runs for days keeps a bounded log.
+    std::deque<SeenRequest> requests;
+    uint64_t requestTotal;                          // every request since the modem started
+    std::map<RequestKind, uint64_t> requestCounts;  // the same by kind
 };
+
+// How many of its last requests a modem keeps: those of about two whole upgrades.
+constexpr size_t kKeptRequests = 5000;
 
 // One simulated modem: its state machine and its two ports. Not thread-safe: the bus that owns
 // it serialises every call. Times are milliseconds on the bus's 64-bit time line.
@@ -160,7 +167,9 @@ class SimulatedModem {
     ModemPhase phase_ = ModemPhase::Normal;
     ModemPort diag_;
     ModemPort at_;
-    std::vector<SeenRequest> requests_;
+    std::deque<SeenRequest> requests_;
+    uint64_t requestTotal_ = 0;
+    std::map<RequestKind, uint64_t> requestCounts_;
 
     ModemMemory memory_;
 

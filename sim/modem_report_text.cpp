@@ -43,6 +43,10 @@ std::string FormatReport(const ModemReport& report) {
     for (uint16_t item : ChangedNvItems(report)) {
         text << "nv changed " << item << "\n";
     }
+    if (report.requestTotal > report.requests.size()) {
+        text << "requests " << report.requestTotal << ", the last " << report.requests.size()
+             << " of them follow\n";
+    }
     for (const SeenRequest& request : report.requests) {
         text << "request " << request.time << " "
              << (request.port == PortRole::Diag ? "diag" : "at") << " "

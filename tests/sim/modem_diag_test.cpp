@@ -4,6 +4,7 @@
 
 #include "sim/firmware_identity.h"
 #include "sim/hdlc.h"
+#include "sim/modem_report_text.h"
 #include "sim_harness.h"
 
 namespace varnholt::sim {
@@ -176,6 +177,30 @@ TEST_F(ModemDiagTest, LabelsVendorRequestsByTheWholeRequest) {
         EXPECT_EQ(RequestKindName(modem_->Report().requests.back().kind), RequestKindName(c.kind))
             << int{c.request[1]};
     }
+}
+
+// A simulator that upgrades modems for days must not keep every request: it keeps the last ones
+// and counts the rest.
+TEST_F(ModemDiagTest, KeepsTheLastRequestsAndCountsEveryOne) {
+    Start({});
+    for (size_t i = 0; i < kKeptRequests; ++i) {
+        Ask({0x01});
+    }
+    for (int i = 0; i < 5; ++i) {
+        Ask({0x38});
+    }
+    const ModemReport report = modem_->Report();
+    EXPECT_EQ(report.requests.size(), kKeptRequests);
+    EXPECT_EQ(report.requestTotal, kKeptRequests + 5);
+    EXPECT_EQ(report.requestCounts.at(RequestKind::DiagEsn), kKeptRequests);
+    EXPECT_EQ(report.requestCounts.at(RequestKind::DiagVersion), 5u);
+    EXPECT_EQ(report.requests.front().kind, RequestKind::DiagEsn);
+    EXPECT_EQ(report.requests.back().kind, RequestKind::DiagVersion);
+    EXPECT_LT(report.requests.front().time, report.requests.back().time);
+    const std::string text = FormatReport(report);
+    EXPECT_NE(text.find("\nrequests " + std::to_string(kKeptRequests + 5) + ", the last " +
+                        std::to_string(kKeptRequests) + " of them follow\nrequest "),
+              std::string::npos);
 }
 
 TEST_F(ModemDiagTest, AnswersTheDiagPortSwitchInText) {

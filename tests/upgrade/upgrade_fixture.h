@@ -167,9 +167,9 @@ class UpgradeFixture : public ::testing::Test {
 
     // How many requests of a kind the modem saw.
     size_t Seen(sim::RequestKind kind) {
-        const auto requests = modem_->Report().requests;
-        return static_cast<size_t>(std::count_if(requests.begin(), requests.end(),
-                                                 [&](const auto& r) { return r.kind == kind; }));
+        const auto counts = modem_->Report().requestCounts;
+        const auto count = counts.find(kind);
+        return count == counts.end() ? 0 : static_cast<size_t>(count->second);
     }
 
     // Virtual time spent by what the function does.

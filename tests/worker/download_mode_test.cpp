@@ -123,14 +123,16 @@ TEST_P(ResetModemTest, SendsTheResetThatTheRunningSoftwareUnderstands) {
     auto modem = lab.Plug();
     ASSERT_TRUE(OpenDiagPort(lab.Line(), 5));
     const bool linkInDloadMode = c.arrange(lab, modem, folder.Path());
-    const size_t before = modem.Report().requests.size();
+    const uint64_t before = modem.Report().requestTotal;
 
     ResetModem(lab.Line(), linkInDloadMode);
 
     std::vector<RequestKind> sent;
-    const auto requests = modem.Report().requests;
-    for (size_t i = before; i < requests.size(); ++i) {
-        sent.push_back(requests[i].kind);
+    const sim::ModemReport report = modem.Report();
+    ASSERT_LE(report.requestTotal - before, report.requests.size());
+    for (auto request = report.requests.end() - static_cast<long>(report.requestTotal - before);
+         request != report.requests.end(); ++request) {
+        sent.push_back(request->kind);
     }
     EXPECT_EQ(sent, c.sent);
     EXPECT_EQ(lab.Line().GetPhoneState(), PhoneState::NoPhone);

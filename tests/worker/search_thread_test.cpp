@@ -67,9 +67,9 @@ TEST(SearchThread, APauseWaitsForTheRoundToEndAndLeavesTheLinkQuiet) {
 
     lab.bench.SearchThread(0)->Pause();
     EXPECT_EQ(lab.reporter.Calls().back().operation, "ShowDiagPort");
-    const size_t requests = modem.Report().requests.size();
+    const uint64_t requests = modem.Report().requestTotal;
     lab.clock.Sleep(30000);
-    EXPECT_EQ(modem.Report().requests.size(), requests);
+    EXPECT_EQ(modem.Report().requestTotal, requests);
 
     // The job that takes the line over finds the link clean.
     EXPECT_TRUE(ProbeModem(lab.Line()));
