@@ -7,6 +7,7 @@
 #include <string_view>
 #include <system_error>
 #include <tuple>
+#include <vector>
 
 #include "platform/utf8_path.h"
 
@@ -83,37 +84,6 @@ std::optional<CopyOrder> OrderOfName(const fs::path& backup, const std::string& 
     return order;
 }
 
-}  // namespace
-
-bool KeptNvCopiesFromSetting(const char* text, int& copies, std::string& reason) {
-    copies = kDefaultKeptNvCopies;
-    if (text == nullptr || *text == '\0') {
-        return true;
-    }
-    const std::string_view value(text);
-    int parsed = 0;
-    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), parsed);
-    if (error != std::errc() || end != value.data() + value.size() || parsed < 1 ||
-        parsed > kMostKeptNvCopies) {
-        reason = "VARNHOLT_NV_COPIES must be a whole number of dated NV backup copies from 1 to " +
-                 std::to_string(kMostKeptNvCopies) + ", not \"" + std::string(value) + "\"";
-        return false;
-    }
-    copies = parsed;
-    return true;
-}
-
-int KeptNvCopiesFromEnvironment() {
-    int copies = kDefaultKeptNvCopies;
-    std::string ignored;
-    KeptNvCopiesFromSetting(std::getenv("VARNHOLT_NV_COPIES"), copies, ignored);
-    return copies;
-}
-
-bool IsDatedCopyName(const fs::path& backup, const std::string& name) {
-    return OrderOfName(backup, name).has_value();
-}
-
 std::vector<fs::path> SurplusDatedCopies(const fs::path& backup, const fs::path& spared, int kept) {
     std::vector<std::pair<CopyOrder, fs::path>> copies;
     const fs::path folder = backup.has_parent_path() ? backup.parent_path() : fs::path(".");
@@ -141,6 +111,33 @@ std::vector<fs::path> SurplusDatedCopies(const fs::path& backup, const fs::path&
         oldest.push_back(copies[i].second);
     }
     return oldest;
+}
+
+}  // namespace
+
+bool KeptNvCopiesFromSetting(const char* text, int& copies, std::string& reason) {
+    copies = kDefaultKeptNvCopies;
+    if (text == nullptr || *text == '\0') {
+        return true;
+    }
+    const std::string_view value(text);
+    int parsed = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), parsed);
+    if (error != std::errc() || end != value.data() + value.size() || parsed < 1 ||
+        parsed > kMostKeptNvCopies) {
+        reason = "VARNHOLT_NV_COPIES must be a whole number of dated NV backup copies from 1 to " +
+                 std::to_string(kMostKeptNvCopies) + ", not \"" + std::string(value) + "\"";
+        return false;
+    }
+    copies = parsed;
+    return true;
+}
+
+int KeptNvCopiesFromEnvironment() {
+    int copies = kDefaultKeptNvCopies;
+    std::string ignored;
+    KeptNvCopiesFromSetting(std::getenv("VARNHOLT_NV_COPIES"), copies, ignored);
+    return copies;
 }
 
 void RemoveSurplusDatedCopies(const fs::path& backup, const fs::path& spared, int kept) {

@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <string>
-#include <vector>
 
 namespace varnholt {
 
@@ -17,16 +16,11 @@ bool KeptNvCopiesFromSetting(const char* text, int& copies, std::string& reason)
 // VARNHOLT_NV_COPIES, or the default where it is wrong (the program refuses to start on that).
 int KeptNvCopiesFromEnvironment();
 
-// Whether `name` is one that the backup at `backup` gets for a dated copy of it:
-// "<stem>-[<IMEI or esnHEX>-]YYYYMMDD-HHMMSS[-N]<extension>". A copy marked incomplete is not.
-bool IsDatedCopyName(const std::filesystem::path& backup, const std::string& name);
-
-// The regular files beside `backup` with dated copy names (never a link), oldest first, beyond
-// the newest `kept`; `spared` counts among those kept whatever its date says.
-std::vector<std::filesystem::path> SurplusDatedCopies(const std::filesystem::path& backup,
-                                                      const std::filesystem::path& spared,
-                                                      int kept);
-// Removes the surplus copies. One that cannot be removed stays, to be tried with the next copy.
+// Removes the oldest of the regular files beside `backup` whose names are those of its dated
+// copies, "<stem>-[<IMEI or esnHEX>-]YYYYMMDD-HHMMSS[-N]<extension>", beyond the newest `kept`
+// by the date in the name; `spared` counts among those kept whatever its date says. A link
+// with such a name, a copy marked incomplete and any other file stay. One that cannot be removed
+// stays, to be tried with the next copy.
 void RemoveSurplusDatedCopies(const std::filesystem::path& backup,
                               const std::filesystem::path& spared, int kept);
 
