@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <future>
-#include <regex>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -56,14 +56,31 @@ TEST(TerminalFormTest, RowsRedrawnInPlaceGoBackToTheFirstRowFirst) {
     EXPECT_NE(shown.find("\nLine 3         [----------] 7%"), std::string::npos) << shown;
 }
 
-// Each line as the terminal shows it: what is drawn between carriage returns and line ends,
-// without the escape sequences.
+// What the terminal draws of the output: the escape sequences (ESC 7, ESC 8, and ESC [ with
+// digits and semicolons, then a letter) taken out. By hand: GCC 12 warns inside <regex> at -O1.
+std::string WithoutEscapes(const std::string& shown) {
+    std::string text;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        if (shown[i] != '\x1b' || i + 1 == shown.size()) {
+            text += shown[i];
+        } else if (shown[i + 1] == '[') {
+            i += 2;
+            while (i < shown.size() &&
+                   (std::isdigit(static_cast<unsigned char>(shown[i])) || shown[i] == ';')) {
+                ++i;
+            }
+        } else {
+            ++i;
+        }
+    }
+    return text;
+}
+
+// Each line as the terminal shows it: what is drawn between carriage returns and line ends.
 std::vector<std::string> DrawnLines(const std::string& shown) {
-    const std::string text =
-        std::regex_replace(shown, std::regex("\x1b(\\[[0-9;]*[A-Za-z]|[78])"), "");
     std::vector<std::string> lines;
     std::string line;
-    for (char c : text) {
+    for (char c : WithoutEscapes(shown)) {
         if (c == '\r' || c == '\n') {
             lines.push_back(line);
             line.clear();
