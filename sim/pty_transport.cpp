@@ -96,7 +96,13 @@ void PtyTransport::Wait(const sigset_t& mask) {
         descriptors.push_back({mirror.pty->MasterDescriptor(), events, 0});
     }
     timespec timeout{};
-    const std::optional<uint64_t> due = bus_.TimeToNextEvent();
+    std::optional<uint64_t> due = bus_.TimeToNextEvent();
+    // Reading the clock for that may itself have brought a restarted modem back, or taken it away,
+    // after Step last looked: nothing would then be due, no port would wake us, and we would sleep
+    // through the ports' return for good.
+    if (bus_.PortGeneration() != followedGeneration_) {
+        due = 0;
+    }
     if (due) {
         timeout.tv_sec = static_cast<time_t>(*due / 1000);
         timeout.tv_nsec = static_cast<long>(*due % 1000) * 1'000'000;
