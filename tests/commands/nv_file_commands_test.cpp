@@ -61,14 +61,7 @@ class NvFileCommandsTest : public testing::Test {
         return Run([&](auto& out, auto& err) { return ListNvFiles(store_, folder, out, err); });
     }
 
-    std::vector<std::string> FolderContents() {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(folder_.Path())) {
-            names.push_back(Utf8FromPath(entry.path().filename()));
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> FolderContents() const { return NamesIn(folder_.Path()); }
 
     TempFolder folder_;
     FixedLocalTime time_;
@@ -214,8 +207,7 @@ TEST_F(NvFileCommandsTest, NamesThatAreNoTextAreShownEscaped) {
 
     const Output json = Show(path, true);
     ASSERT_EQ(json.code, kNvCommandOk) << json.err;
-    EXPECT_NE(json.out.find("/Channel1\\\\xff\\\\x1b[2J.nvm\",\n"), std::string::npos)
-        << json.out;
+    EXPECT_NE(json.out.find("/Channel1\\\\xff\\\\x1b[2J.nvm\",\n"), std::string::npos) << json.out;
     const Output list = List(Utf8FromPath(folder_.Path()));
     EXPECT_NE(list.out.find("  " + shownName + "  (710 items read)"), std::string::npos)
         << list.out;

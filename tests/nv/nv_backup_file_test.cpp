@@ -59,14 +59,7 @@ class NvBackupFileTest : public testing::Test {
         return FileErrorCause::None;
     }
 
-    std::vector<std::string> FolderContents() {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(folder_.Path())) {
-            names.push_back(Utf8FromPath(entry.path().filename()));
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> FolderContents() const { return NamesIn(folder_.Path()); }
 
     NvBackupRecords FilledRecords(uint8_t fill) {
         NvBackupRecords records = *NewNvBackupRecords();

@@ -15,13 +15,7 @@ namespace fs = std::filesystem;
 
 class NewFileTest : public testing::Test {
   protected:
-    std::vector<std::string> FolderContents() const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(folder_.Path())) {
-            names.push_back(Utf8FromPath(entry.path().filename()));
-        }
-        return names;
-    }
+    std::vector<std::string> FolderContents() const { return NamesIn(folder_.Path()); }
 
     TempFolder folder_;
     const fs::path target_ = folder_.Path() / "kept.nvm";
@@ -68,11 +62,9 @@ TEST_F(NewFileTest, OnlyTheLeftoversOfTheFilesOwnWritesAreRemoved) {
         }
     }
     RemoveLeftoverTemporaries(target_);
-    std::vector<std::string> left = FolderContents();
-    std::sort(left.begin(), left.end());
     std::vector<std::string> expected = kept;
     std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(left, expected);
+    EXPECT_EQ(FolderContents(), expected);
 }
 
 TEST_F(NewFileTest, AMissingFolderIsAnErrorOfEveryStepAndCreatesNothing) {

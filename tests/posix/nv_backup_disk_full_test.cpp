@@ -32,11 +32,7 @@ TEST(NvBackupDiskFullTest, ABackupThatRunsOutOfSpaceSaysTheDiskIsFullAndKeepsThe
         EXPECT_EQ(error.FileName(), path);
     }
     EXPECT_EQ(ReadBytes(path), earlier);
-    std::vector<std::string> left;
-    for (const auto& entry : fs::directory_iterator(folder.Path())) {
-        left.push_back(Utf8FromPath(entry.path().filename()));
-    }
-    EXPECT_EQ(left, std::vector<std::string>{"Channel1.nvm"});
+    EXPECT_EQ(NamesIn(folder.Path()), std::vector<std::string>{"Channel1.nvm"});
 }
 
 }  // namespace

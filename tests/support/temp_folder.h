@@ -1,6 +1,8 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace varnholt {
 
@@ -17,5 +19,8 @@ class TempFolder {
   private:
     std::filesystem::path path_;
 };
+
+// The names of what a folder holds, as UTF-8 and in sorted order.
+std::vector<std::string> NamesIn(const std::filesystem::path& folder);
 
 }  // namespace varnholt
